@@ -1,0 +1,13 @@
+#include "console/console.h"
+
+#include "console/failure.h"
+
+namespace kestrel {
+
+void ScreenSink::BeginItem() {
+  // Ctrl+Break pressed while the program was busy takes effect as the next
+  // item starts on the screen.
+  if (keyboard_.BreakPending()) EndProgram();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,249 @@
+#include "console/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <stdio.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/program_location.h"
+
+namespace kestrel {
+namespace {
+
+constexpr size_t kMaxRenameName = 127;
+
+struct SplitName {
+  std::string folder;  // "" for the directory itself
+  std::string base;
+};
+
+SplitName Split(std::string_view name) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return {std::string(), std::string(name)};
+  return {std::string(name.substr(0, slash + 1)), std::string(name.substr(slash + 1))};
+}
+
+// Calls `visit` with each entry name of the folder `folder` (relative to
+// `dir_fd`), stopping when it returns true. Returns false when the folder
+// cannot be read.
+template <typename Visit>
+bool ForEachEntry(int dir_fd, const std::string& folder, Visit visit) {
+  const int fd = ::openat(dir_fd, folder.empty() ? "." : folder.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    if (visit(std::string(entry_name))) break;
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// A folder part ("" or ending in "/") and a name within it.
+std::string Join(const std::string& folder, const std::string& name) {
+  std::string joined;
+  joined.reserve(folder.size() + name.size());
+  joined.append(folder);
+  joined.append(name);
+  return joined;
+}
+
+bool Exists(int dir_fd, const std::string& name) {
+  struct stat status;
+  return ::fstatat(dir_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The code for a name that could not be opened: a missing folder on the way
+// is "path not found" rather than "file not found".
+int OpenErrorCode(int dir_fd, const std::string& name, int err) {
+  if (err == ENOENT) {
+    const SplitName split = Split(name);
+    if (!split.folder.empty()) {
+      struct stat status;
+      if (::fstatat(dir_fd, split.folder.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode)) {
+        return error::kPathNotFound;
+      }
+    }
+  }
+  return ErrorCodeForErrno(err);
+}
+
+void RemoveEntry(int dir_fd, const std::string& name) {
+  struct stat status;
+  if (::fstatat(dir_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(status.st_mode)) {
+    ::unlinkat(dir_fd, name.c_str(), 0);
+    return;
+  }
+  // O_NOFOLLOW: a link put in place of the folder since the check is not
+  // followed out of it.
+  const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    std::vector<std::string> entries;
+    ForEachEntry(fd, "", [&](std::string entry) {
+      entries.push_back(std::move(entry));
+      return false;
+    });
+    for (const std::string& entry : entries) RemoveEntry(fd, entry);
+    ::close(fd);
+  }
+  ::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace
+
+Directory Directory::StartDirectory() { return Open("."); }
+
+Directory Directory::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno(errno, location::kEnterWorkDirectory);
+  return Directory(fd);
+}
+
+Directory::Directory(Directory&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Directory& Directory::operator=(Directory&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+Directory::~Directory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string Directory::Resolve(std::string_view name) const {
+  std::string given(name);
+  if (given.empty() || Exists(fd_, given)) return given;
+  const SplitName split = Split(given);
+  std::string match;
+  ForEachEntry(fd_, split.folder, [&](std::string entry) {
+    if (::strcasecmp(entry.c_str(), split.base.c_str()) != 0) return false;
+    match = Join(split.folder, entry);
+    return true;
+  });
+  return match.empty() ? given : match;
+}
+
+int Directory::OpenDescriptor(std::string_view name, int flags, int role) const {
+  if (name.empty()) Fail(error::kBadFileName, role + location::kOpen);
+  const std::string resolved = Resolve(name);
+  int fd;
+  do {
+    fd = ::openat(fd_, resolved.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(OpenErrorCode(fd_, resolved, errno), role + location::kOpen);
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    Fail(error::kAccessDenied, role + location::kOpen);
+  }
+  return fd;
+}
+
+ByteFile Directory::OpenByteFile(std::string_view name, int role) const {
+  const int fd = OpenDescriptor(name, O_RDWR | O_CREAT, role);
+  struct stat status;
+  ::fstat(fd, &status);
+  return ByteFile(fd, role, static_cast<uint64_t>(status.st_size));
+}
+
+ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
+  return ByteFile(OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC, role), role, 0);
+}
+
+ByteFile Directory::OpenForReading(std::string_view name, int role) const {
+  const int fd = OpenDescriptor(name, O_RDONLY, role);
+  struct stat status;
+  ::fstat(fd, &status);
+  return ByteFile(fd, role, static_cast<uint64_t>(status.st_size));
+}
+
+TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
+  return TextFile(CreateByteFile(name, role));
+}
+
+void Directory::DeleteFiles(std::string_view pattern, int role) const {
+  const int where = role + location::kDelete;
+  if (pattern.empty()) Fail(error::kInvalidValue, where);
+  SplitName split = Split(pattern);
+  if (split.base.empty()) split.base.assign(1, '*');  // a folder stands for all its files
+  std::vector<std::string> matches;
+  const bool readable = ForEachEntry(fd_, split.folder, [&](std::string entry) {
+    // Hidden files are not deleted by a pattern.
+    if (entry[0] != '.' &&
+        ::fnmatch(split.base.c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0) {
+      matches.push_back(Join(split.folder, entry));
+    }
+    return false;
+  });
+  if (!readable) Fail(error::kPathNotFound, where);
+  bool any = false;
+  for (const std::string& match : matches) {
+    struct stat status;
+    if (::fstatat(fd_, match.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+      continue;
+    }
+    any = true;
+    // A file without write permission is read-only and stays.
+    if (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0) {
+      Fail(error::kAccessDenied, where);
+    }
+    if (::unlinkat(fd_, match.c_str(), 0) != 0) FailWithErrno(errno, where);
+  }
+  if (!any) Fail(error::kFileNotFound, where);
+}
+
+void Directory::RenameFile(std::string_view from, std::string_view to, int role) const {
+  const int where = role + location::kRename;
+  if (from.size() > kMaxRenameName || to.size() > kMaxRenameName) {
+    Fail(error::kBadFileName, where);
+  }
+  const std::string old_name = Resolve(from);
+  if (!Exists(fd_, old_name)) Fail(error::kFileNotFound, where);
+  const std::string new_name = Resolve(to);
+  if (Exists(fd_, new_name)) Fail(error::kAccessDenied, where);
+  if (::renameat2(fd_, old_name.c_str(), fd_, new_name.c_str(), RENAME_NOREPLACE) != 0) {
+    FailWithErrno(errno, where);
+  }
+}
+
+void Directory::RemoveTree(std::string_view name) const { RemoveEntry(fd_, Resolve(name)); }
+
+void Directory::MakeDirectory(std::string_view name, int location) const {
+  if (::mkdirat(fd_, std::string(name).c_str(), 0777) != 0) FailWithErrno(errno, location);
+}
+
+void Directory::Enter(std::string_view name, int location) {
+  const std::string resolved = Resolve(name);
+  const int fd = ::openat(fd_, resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) FailWithErrno(errno, location);
+  ::close(fd_);
+  fd_ = fd;
+}
+
+void Directory::Leave(int location) {
+  const int fd = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno(errno, location);
+  ::close(fd_);
+  fd_ = fd;
+}
+
+}  // namespace kestrel

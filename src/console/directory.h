@@ -1,0 +1,72 @@
+// The program's current directory and every file-system operation made by
+// name within it. Names are matched without regard to letter case, so an
+// existing file is found in any case and a file created where one of the same
+// name exists in another case reuses it. The directory commands of the
+// program ("deltree/y", "md", "cd", "cd..") are done here by direct calls: no
+// command interpreter is started.
+#ifndef KESTREL_CONSOLE_DIRECTORY_H_
+#define KESTREL_CONSOLE_DIRECTORY_H_
+
+#include <string>
+#include <string_view>
+
+#include "console/byte_file.h"
+#include "console/text_file.h"
+
+namespace kestrel {
+
+class Directory {
+ public:
+  // The directory the process was started in.
+  static Directory StartDirectory();
+  // A directory given by path (for tests and tools).
+  static Directory Open(const std::string& path);
+
+  Directory(Directory&& other) noexcept;
+  Directory& operator=(Directory&& other) noexcept;
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  ~Directory();
+
+  int fd() const { return fd_; }
+
+  // The name under which `name` exists, matched without regard to case, or
+  // `name` itself when nothing matches.
+  std::string Resolve(std::string_view name) const;
+
+  // Opens for reading and writing; a missing file is created empty.
+  ByteFile OpenByteFile(std::string_view name, int role) const;
+  // Opens an empty file: an existing one is emptied.
+  ByteFile CreateByteFile(std::string_view name, int role) const;
+  // Opens an existing file for reading only.
+  ByteFile OpenForReading(std::string_view name, int role) const;
+  TextFile OpenTextOutput(std::string_view name, int role) const;
+  // Opens the name (matched without regard to case) with the open(2) flags
+  // and returns the descriptor; a directory fails with 75.
+  int OpenDescriptor(std::string_view name, int flags, int role) const;
+
+  // Deletes every ordinary file matching the pattern ("*" and "?" allowed in
+  // its last part). No match fails with 53, a read-only file with 75.
+  void DeleteFiles(std::string_view pattern, int role) const;
+  // Fails with 64 for a name over 127 characters, 53 when `from` is missing,
+  // 75 when `to` exists (nothing is changed then).
+  void RenameFile(std::string_view from, std::string_view to, int role) const;
+
+  // "deltree/y": removes the named entry with everything in it, without
+  // asking. A symbolic link is removed itself; nothing outside is touched.
+  // The outcome is not examined.
+  void RemoveTree(std::string_view name) const;
+  // "md": fails with the code of the system's error.
+  void MakeDirectory(std::string_view name, int location) const;
+  // "cd name" and "cd..": make another directory the current one.
+  void Enter(std::string_view name, int location);
+  void Leave(int location);
+
+ private:
+  explicit Directory(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace kestrel
+
+#endif  // KESTREL_CONSOLE_DIRECTORY_H_

@@ -1,0 +1,119 @@
+#include "console/menu.h"
+
+#include <memory>
+#include <string>
+
+#include "cartridge/run_state.h"
+#include "cartridge/scan_cartridge.h"
+#include "console/failure.h"
+#include "console/line_input.h"
+#include "console/program_location.h"
+#include "console/work_directory.h"
+
+namespace kestrel {
+namespace {
+
+// The credit texts keep the widths the menu is laid out for: the title's
+// prefix is 9 characters, so that "KESTREL_b2" starts in column 38, and the
+// byline is 38 characters.
+constexpr std::string_view kTitlePrefix = "(C) 2026 ";
+constexpr std::string_view kByline = "written by the KESTREL developers 2026";
+static_assert(kTitlePrefix.size() == 9);
+static_assert(kByline.size() == 38);
+
+constexpr std::string_view kInfoLines[] = {
+    "author: the KESTREL developers",
+    "contact: see README.md of the KESTREL project",
+    "download page: the KESTREL project repository",
+};
+
+void ShowMenu(TextSink& screen) {
+  EndLine(screen);
+  TabTo(screen, 100);
+  AdvanceZone(screen);
+  PrintText(screen, kTitlePrefix);
+  PrintText(screen, "KESTREL_b2");
+  EndLine(screen);
+  EndLine(screen);
+  TabTo(screen, 90);
+  AdvanceZone(screen);
+  PrintText(screen, kByline);
+  EndLine(screen);
+  EndLine(screen);
+  PrintText(screen,
+            "     CONVERTS A VIRTUAL MICRODRIVE CARTRIDGE FILE TO A ZX SPECTRUM TAPE FILE");
+  for (int i = 0; i < 6; ++i) EndLine(screen);
+  PrintText(screen, "1-cartridge catalogue");
+  EndLine(screen);
+  PrintText(screen, "2-convertion: file .MDR to file .TAP");
+  EndLine(screen);
+  // Exactly 80 characters: it fills its row, and the line end after it leaves
+  // an empty row.
+  PrintText(screen,
+            "3-convertion: .MDR to .TAP with removal of ZX INTERFACE 1 load/save/merge syntax");
+  EndLine(screen);
+  EndLine(screen);
+  PrintText(screen, "4-info");
+  EndLine(screen);
+  PrintText(screen, "x to exit");
+  EndLine(screen);
+}
+
+void ShowInformation(Console& console) {
+  Screen& screen = console.screen();
+  TextSink& sink = console.sink();
+  screen.Clear();
+  EndLine(sink);
+  for (std::string_view line : kInfoLines) {
+    PrintText(sink, line);
+    EndLine(sink);
+  }
+  EndLine(sink);
+  ReadLine(console, " press a key").TakeNumberItem();
+}
+
+// The menu loop: returns the chosen mode, having shown the information
+// screen as often as asked. "x" ends the program.
+RunMode ChooseMode(Console& console, Directory& start) {
+  for (;;) {
+    start.RemoveTree(kWorkDirectoryName);
+    console.screen().SetColours(10, 0);
+    console.screen().Clear();
+    ShowMenu(console.sink());
+    const std::string choice = ReadLine(console, "").TakeTextItem();
+    if (choice == "1") return RunMode::kCatalogue;
+    if (choice == "2") return RunMode::kConvert;
+    if (choice == "3") return RunMode::kConvertStripped;
+    if (choice == "4") ShowInformation(console);
+    if (choice == "x" || choice == "X") EndProgram();
+  }
+}
+
+std::string AskCartridgeName(Console& console) {
+  for (;;) {
+    console.screen().Clear();
+    std::string name =
+        ReadLine(console, "name microdrive cartridge? (name only,no extention)").TakeTextItem();
+    if (!name.empty()) return name;
+  }
+}
+
+}  // namespace
+
+void RunProgram(Console& console, Directory& start) {
+  const RunMode mode = ChooseMode(console, start);
+  // The run's state lives on the heap: it holds the 64 KiB scratch memory.
+  auto run = std::make_unique<RunState>(console, start);
+  run->mode = mode;
+  if (mode != RunMode::kCatalogue) {
+    run->combined_tape = start.CreateByteFile("tape.tap", location::kCombinedTape);
+  }
+  const std::string name = AskCartridgeName(console);
+  run->image = CartridgeImage::Open(start, name + ".mdr");
+  run->catalogue = start.OpenTextOutput("catalog.txt", location::kCatalogue);
+  start.MakeDirectory(kWorkDirectoryName, location::kMakeWorkDirectory);
+  start.Enter(kWorkDirectoryName, location::kEnterWorkDirectory);
+  ScanCartridge(*run);
+}
+
+}  // namespace kestrel
