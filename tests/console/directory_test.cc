@@ -1,0 +1,149 @@
+#include "console/directory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "console/failure.h"
+#include "console/mapped_file.h"
+#include "console/scratch_memory.h"
+#include "support/test_support.h"
+
+namespace kestrel {
+namespace {
+
+using testing::TempDir;
+
+int FailureCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.code();
+  }
+  return 0;
+}
+
+TEST(ErrorCodeTest, SystemErrorsMapToTheProgramsCodes) {
+  EXPECT_EQ(ErrorCodeForErrno(ENOENT), 53);
+  EXPECT_EQ(ErrorCodeForErrno(EACCES), 75);
+  EXPECT_EQ(ErrorCodeForErrno(ENOSPC), 61);
+  EXPECT_EQ(ErrorCodeForErrno(ENOTDIR), 76);
+  EXPECT_EQ(ErrorCodeForErrno(EMFILE), 67);
+  EXPECT_EQ(ErrorCodeForErrno(EROFS), 70);
+  EXPECT_EQ(ErrorCodeForErrno(EIO), 51);
+}
+
+class DirectoryTest : public ::testing::Test {
+ protected:
+  Directory Dir() { return Directory::Open(dir_.path()); }
+  TempDir dir_;
+};
+
+TEST_F(DirectoryTest, NamesMatchWithoutRegardToCase) {
+  dir_.Write("GAMES.MDR", "image");
+  const Directory dir = Dir();
+  EXPECT_EQ(dir.Resolve("games.mdr"), "GAMES.MDR");
+  MappedFile image = MappedFile::Open(dir, "games.mdr", 0);
+  EXPECT_EQ(image.bytes().size(), 5u);
+
+  // Creating a file whose name exists in another case reuses that file.
+  dir_.Write("Catalog.TXT", "old");
+  ByteFile file = dir.CreateByteFile("catalog.txt", 0);
+  file.WriteBytes("new");
+  file.Close();
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"Catalog.TXT", "GAMES.MDR"}));
+  EXPECT_EQ(dir_.Read("Catalog.TXT"), "new");
+}
+
+TEST_F(DirectoryTest, OpeningFailuresHaveTheirCodes) {
+  const Directory dir = Dir();
+  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "missing.mdr", 0); }), 53);
+  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "nowhere/x.mdr", 0); }), 76);
+  ::mkdir(dir_.PathOf("folder.mdr").c_str(), 0755);
+  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "folder.mdr", 0); }), 75);
+  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "/dev/null", 0); }), 75);
+  EXPECT_EQ(FailureCode([&] { dir.OpenByteFile("", 0); }), 64);
+  EXPECT_FALSE(dir_.Exists("missing.mdr"));  // reading never creates
+}
+
+TEST_F(DirectoryTest, DeleteFiles) {
+  const Directory dir = Dir();
+  dir_.Write("FILE 1.txt", "a");
+  dir_.Write("FILE 2.txt", "b");
+  dir.DeleteFiles("file 1.TXT", 0);
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"FILE 2.txt"}));
+  EXPECT_EQ(FailureCode([&] { dir.DeleteFiles("nothing.txt", 0); }), 53);
+  EXPECT_EQ(FailureCode([&] { dir.DeleteFiles("", 0); }), 5);
+  ::chmod(dir_.PathOf("FILE 2.txt").c_str(), 0444);
+  EXPECT_EQ(FailureCode([&] { dir.DeleteFiles("FILE 2.txt", 0); }), 75);
+  EXPECT_TRUE(dir_.Exists("FILE 2.txt"));
+  ::chmod(dir_.PathOf("FILE 2.txt").c_str(), 0644);
+  dir.DeleteFiles("FILE ?.*", 0);
+  EXPECT_TRUE(dir_.List().empty());
+}
+
+TEST_F(DirectoryTest, RenameFile) {
+  const Directory dir = Dir();
+  dir_.Write("a", "1");
+  dir_.Write("b", "2");
+  EXPECT_EQ(FailureCode([&] { dir.RenameFile("a", "B", 0); }), 75);
+  EXPECT_EQ(dir_.Read("a"), "1");
+  EXPECT_EQ(dir_.Read("b"), "2");
+  EXPECT_EQ(FailureCode([&] { dir.RenameFile("missing", "c", 0); }), 53);
+  EXPECT_EQ(FailureCode([&] { dir.RenameFile("a", std::string(128, 'n'), 0); }), 64);
+  dir.RenameFile("A", "c", 0);
+  EXPECT_EQ(dir_.Read("c"), "1");
+  EXPECT_FALSE(dir_.Exists("a"));
+}
+
+TEST_F(DirectoryTest, WorkDirectoryCommands) {
+  Directory dir = Dir();
+  dir.MakeDirectory("tap&data", 0);
+  EXPECT_EQ(FailureCode([&] { dir.MakeDirectory("tap&data", 0); }), 75);
+  dir.Enter("tap&data", 0);
+  dir.CreateByteFile("inner", 0).Close();
+  dir.Leave(0);
+  dir.CreateByteFile("outer", 0).Close();
+  EXPECT_TRUE(dir_.Exists("tap&data/inner"));
+  EXPECT_TRUE(dir_.Exists("outer"));
+  dir.RemoveTree("tap&data");
+  EXPECT_FALSE(dir_.Exists("tap&data"));
+  dir.RemoveTree("tap&data");  // nothing there: nothing happens
+}
+
+TEST_F(DirectoryTest, RemovingTheWorkDirectoryNeverFollowsALink) {
+  TempDir outside;
+  outside.Write("precious", "keep");
+  ::symlink(outside.path().c_str(), dir_.PathOf("tap&data").c_str());
+  Dir().RemoveTree("tap&data");
+  EXPECT_FALSE(dir_.Exists("tap&data"));
+  EXPECT_EQ(outside.Read("precious"), "keep");
+
+  // A link inside the work directory is removed, its target left alone.
+  ::mkdir(dir_.PathOf("tap&data").c_str(), 0755);
+  ::symlink(outside.path().c_str(), dir_.PathOf("tap&data/link").c_str());
+  Dir().RemoveTree("tap&data");
+  EXPECT_FALSE(dir_.Exists("tap&data"));
+  EXPECT_EQ(outside.Read("precious"), "keep");
+}
+
+TEST(ScratchMemoryTest, AddressesAndValues) {
+  ScratchMemory scratch;
+  scratch.PokeScratch(-1, 7);
+  EXPECT_EQ(scratch.PeekScratch(65535), 7);
+  scratch.PokeScratch(10.5, 3);  // halves round to even: address 10
+  EXPECT_EQ(scratch.PeekScratch(10), 3);
+  scratch.PokeScratch(0, 9);
+  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(65536, 1); }), 6);
+  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(-32769, 1); }), 6);
+  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(0, 256); }), 6);
+  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(0, -1); }), 6);
+  EXPECT_EQ(scratch.PeekScratch(0), 9);  // nothing stored by a refused poke
+}
+
+}  // namespace
+}  // namespace kestrel
