@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the program if needed and runs it on a demo cartridge the project
+# makes itself. Works from any directory: everything is relative to the
+# repository root, found from this script's own location. Arguments are passed
+# on to the program.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+if [[ ! -f build/CMakeCache.txt ]]; then
+  cmake -S . -B build -G Ninja
+fi
+# Ninja rebuilds only what is missing or stale.
+cmake --build build --target kestrel make_cartridge
+
+mkdir -p demo
+build/make_cartridge demo demo/demo.mdr
+cd demo
+exec ../build/kestrel "$@"

@@ -1,0 +1,208 @@
+#include "cartridge/cartridge_builder.h"
+
+#include <algorithm>
+#include <random>
+
+#include "console/failure.h"
+#include "syntax/basic_program_builder.h"
+
+namespace kestrel {
+namespace {
+
+// The builder is a tool for making images, not an operation of the program, so
+// its failures carry no pgm-ctr location.
+constexpr int kNoLocation = 0;
+
+// Where a program usually sits in memory; kept in a program's header.
+constexpr int kProgramAddress = 23755;
+
+// Offsets within a sector.
+constexpr int kHeaderFlag = 0;
+constexpr int kSectorNumber = 1;
+constexpr int kCartridgeName = 4;
+constexpr int kHeaderChecksum = 14;
+constexpr int kRecordFlags = 15;
+constexpr int kRecordNumber = 16;
+constexpr int kRecordLength = 17;
+constexpr int kRecordName = 19;
+constexpr int kRecordChecksum = 29;
+constexpr int kData = 30;
+constexpr int kDataChecksum = 542;
+
+constexpr uint8_t kLastRecordFlags = 0x06;
+constexpr uint8_t kRecordFlagsBeforeLast = 0x04;
+
+void AppendTwoBytes(std::string& out, int value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+std::string PaddedName(std::string_view name) {
+  if (name.size() > CartridgeBuilder::kNameSize) Fail(error::kBadFileName, kNoLocation);
+  std::string padded(name);
+  padded.resize(CartridgeBuilder::kNameSize, ' ');
+  return padded;
+}
+
+// The sum of `count` bytes from `at`, mod 255.
+char Checksum(const std::string& image, size_t at, size_t count) {
+  unsigned sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += static_cast<uint8_t>(image[at + i]);
+  return static_cast<char>(sum % 255);
+}
+
+// The header field holding an array's variable name: the letter's low five
+// bits with `kind_bits` set.
+int ArrayNameField(char letter, int kind_bits) { return ((letter & 0x1F) | kind_bits) << 8; }
+
+}  // namespace
+
+std::string HeaderedFile(const FileHeaderFields& header, std::string_view data) {
+  std::string out;
+  out.push_back(static_cast<char>(header.type));
+  AppendTwoBytes(out, header.data_length < 0 ? static_cast<int>(data.size()) : header.data_length);
+  AppendTwoBytes(out, header.start);
+  AppendTwoBytes(out, header.program_length);
+  AppendTwoBytes(out, header.autostart);
+  out.append(data);
+  return out;
+}
+
+std::string ProgramFile(std::string_view basic, int autostart, int program_length) {
+  return HeaderedFile(
+      {.type = 0,
+       .start = kProgramAddress,
+       .program_length = program_length < 0 ? static_cast<int>(basic.size()) : program_length,
+       .autostart = autostart},
+      basic);
+}
+
+std::string CodeFile(int start, std::string_view bytes) {
+  return HeaderedFile({.type = 3, .start = start}, bytes);
+}
+
+std::string NumberArrayFile(char letter, const std::vector<double>& values) {
+  std::string data(1, 1);  // one dimension
+  AppendTwoBytes(data, static_cast<int>(values.size()));
+  for (double value : values) data.append(StoredNumber(value));
+  return HeaderedFile({.type = 1, .start = ArrayNameField(letter, 0x80)}, data);
+}
+
+std::string CharacterArrayFile(char letter, const std::vector<std::string>& rows) {
+  size_t width = 0;
+  for (const std::string& row : rows) width = std::max(width, row.size());
+  std::string data(1, 2);  // two dimensions: rows, then characters in a row
+  AppendTwoBytes(data, static_cast<int>(rows.size()));
+  AppendTwoBytes(data, static_cast<int>(width));
+  for (const std::string& row : rows) {
+    data.append(row);
+    data.append(width - row.size(), ' ');
+  }
+  return HeaderedFile({.type = 2, .start = ArrayNameField(letter, 0xC0)}, data);
+}
+
+std::string DataFile(std::string_view bytes) { return std::string(bytes); }
+
+CartridgeBuilder::CartridgeBuilder(std::string_view cartridge_name)
+    : cartridge_name_(PaddedName(cartridge_name)) {}
+
+CartridgeBuilder& CartridgeBuilder::AddFile(std::string_view name, std::string_view contents) {
+  files_.push_back({PaddedName(name), std::string(contents)});
+  return *this;
+}
+
+CartridgeBuilder& CartridgeBuilder::PlaceRecord(int sector, int record_number,
+                                                std::string_view name, std::string_view data,
+                                                uint8_t record_flags) {
+  if (data.size() > kRecordDataSize) Fail(error::kInvalidValue, kNoLocation);
+  placed_.push_back({sector, {record_number, PaddedName(name), std::string(data), record_flags}});
+  return *this;
+}
+
+CartridgeBuilder& CartridgeBuilder::SetSectorCount(int count) {
+  if (count < 0) Fail(error::kInvalidValue, kNoLocation);
+  sector_count_ = count;
+  return *this;
+}
+
+CartridgeBuilder& CartridgeBuilder::SetTrailingByte(std::optional<uint8_t> value) {
+  trailing_byte_ = value;
+  return *this;
+}
+
+CartridgeBuilder& CartridgeBuilder::Scramble(uint32_t seed) {
+  scramble_seed_ = seed;
+  return *this;
+}
+
+std::vector<CartridgeBuilder::Record> CartridgeBuilder::FileRecords() const {
+  std::vector<Record> records;
+  for (const File& file : files_) {
+    const size_t count =
+        std::max<size_t>(1, (file.contents.size() + kRecordDataSize - 1) / kRecordDataSize);
+    for (size_t i = 0; i < count; ++i) {
+      records.push_back({static_cast<int>(i), file.name,
+                         file.contents.substr(i * kRecordDataSize, kRecordDataSize),
+                         i + 1 == count ? kLastRecordFlags : kRecordFlagsBeforeLast});
+    }
+  }
+  return records;
+}
+
+std::string CartridgeBuilder::Build() const {
+  // Which record goes into each sector; null for a free sector.
+  std::vector<const Record*> sectors(sector_count_, nullptr);
+  for (const PlacedRecord& placed : placed_) {
+    if (placed.sector < 0 || placed.sector >= sector_count_ || sectors[placed.sector]) {
+      Fail(error::kInvalidValue, kNoLocation);
+    }
+    sectors[placed.sector] = &placed.record;
+  }
+
+  std::vector<int> free_sectors;
+  for (int sector = 0; sector < sector_count_; ++sector) {
+    if (!sectors[sector]) free_sectors.push_back(sector);
+  }
+  const std::vector<Record> records = FileRecords();
+  if (records.size() > free_sectors.size()) Fail(error::kDiskFull, kNoLocation);
+
+  if (scramble_seed_) {
+    // The engine's output is the same everywhere, unlike the standard
+    // distributions and std::shuffle, so the draw uses it directly.
+    std::mt19937 engine(*scramble_seed_);
+    for (const Record& record : records) {
+      const size_t pick = engine() % free_sectors.size();
+      sectors[free_sectors[pick]] = &record;
+      free_sectors.erase(free_sectors.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+  } else {
+    for (size_t i = 0; i < records.size(); ++i) sectors[free_sectors[i]] = &records[i];
+  }
+
+  std::string image(static_cast<size_t>(sector_count_) * kSectorSize, '\0');
+  for (int sector = 0; sector < sector_count_; ++sector)
+    WriteSector(image, sector, sectors[sector]);
+  if (trailing_byte_) image.push_back(static_cast<char>(*trailing_byte_));
+  return image;
+}
+
+void CartridgeBuilder::WriteSector(std::string& image, int sector, const Record* record) const {
+  const size_t base = static_cast<size_t>(sector) * kSectorSize;
+  image[base + kHeaderFlag] = 0x01;
+  image[base + kSectorNumber] = static_cast<char>((sector_count_ - sector) & 0xFF);
+  image.replace(base + kCartridgeName, kNameSize, cartridge_name_);
+  image[base + kHeaderChecksum] = Checksum(image, base, kHeaderChecksum);
+  if (record) {
+    image[base + kRecordFlags] = static_cast<char>(record->flags);
+    image[base + kRecordNumber] = static_cast<char>(record->record_number & 0xFF);
+    image[base + kRecordLength] = static_cast<char>(record->data.size() & 0xFF);
+    image[base + kRecordLength + 1] = static_cast<char>(record->data.size() >> 8);
+    image.replace(base + kRecordName, kNameSize, record->name);
+    image.replace(base + kData, record->data.size(), record->data);
+  }
+  image[base + kRecordChecksum] =
+      Checksum(image, base + kRecordFlags, kRecordChecksum - kRecordFlags);
+  image[base + kDataChecksum] = Checksum(image, base + kData, kRecordDataSize);
+}
+
+}  // namespace kestrel
