@@ -1,8 +1,12 @@
-// The entry point: sets up the console on whatever the standard streams are,
-// runs the program, and turns its end or failure into the process's end.
+// The entry point: sets up the console on whatever the standard streams are
+// (a terminal, or pipes and files), runs the program, and turns its end or
+// failure into the end of the process. The exit status is always 0.
 #include <unistd.h>
 
+#include <exception>
 #include <memory>
+#include <new>
+#include <optional>
 
 #include "console/console.h"
 #include "console/directory.h"
@@ -11,22 +15,61 @@
 #include "console/menu.h"
 #include "console/pipe_keyboard.h"
 #include "console/screen.h"
+#include "console/terminal.h"
 #include "console/transcript.h"
 
-int main() {
-  using namespace kestrel;
+namespace kestrel {
+namespace {
+
+// Location of failures that no operation of the program reports itself.
+constexpr int kUnexpectedFailure = 1;
+
+int Run() {
+  std::optional<TerminalSession> session;
+  if (::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO)) session.emplace();
+
+  std::unique_ptr<Keyboard> keyboard;
+  if (::isatty(STDIN_FILENO)) {
+    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+  } else {
+    keyboard = std::make_unique<PipeKeyboard>(STDIN_FILENO);
+  }
+  std::unique_ptr<TerminalScreen> terminal;
+  std::unique_ptr<TranscriptWriter> transcript;
+  ScreenPresenter* presenter;
   Screen screen;
-  std::unique_ptr<Keyboard> keyboard = std::make_unique<PipeKeyboard>(STDIN_FILENO);
-  TranscriptWriter transcript(STDOUT_FILENO);
-  screen.SetObserver(&transcript);
-  Console console(screen, *keyboard, &transcript);
+  if (::isatty(STDOUT_FILENO)) {
+    terminal = std::make_unique<TerminalScreen>(STDOUT_FILENO);
+    screen.SetObserver(terminal.get());
+    presenter = terminal.get();
+  } else {
+    transcript = std::make_unique<TranscriptWriter>(STDOUT_FILENO);
+    screen.SetObserver(transcript.get());
+    presenter = transcript.get();
+  }
+  Console console(screen, *keyboard, presenter);
+
   try {
     Directory start = Directory::StartDirectory();
     RunProgram(console, start);
   } catch (const ProgramEnd&) {
   } catch (const Failure& failure) {
     ShowFailureStop(screen, failure);
+  } catch (const std::bad_alloc&) {
+    ShowFailureStop(screen, Failure(error::kOutOfMemory, kUnexpectedFailure));
+  } catch (const std::exception&) {
+    ShowFailureStop(screen, Failure(error::kFileSystem, kUnexpectedFailure));
   }
+  // Every stream of the run is closed by now; show the last of the screen,
+  // then hand the terminal back (the destructors, in reverse order).
+  // A transcript ends with a complete line, as a terminal is handed back with
+  // the cursor on a fresh one.
+  if (transcript && screen.column() != 0) transcript->OnLineBreak();
   console.Present();
   return 0;
 }
+
+}  // namespace
+}  // namespace kestrel
+
+int main() { return kestrel::Run(); }
