@@ -22,6 +22,15 @@ enum class RunMode {
 struct RunState {
   RunState(Console& console, Directory& directory) : console(console), directory(directory) {}
 
+  // Closes the streams that live for the run, so that bytes still buffered
+  // reach the disk now and a disk that refuses them stops the program with
+  // its failure rather than going unnoticed at the end.
+  void CloseStreams() {
+    extracted.Close();
+    catalogue.Close();
+    combined_tape.Close();
+  }
+
   Console& console;
   Directory& directory;  // the current directory
   RunMode mode = RunMode::kNone;

@@ -66,9 +66,9 @@ void WriteCatalogueEntry(RunState& run, int file_index, int file_type, std::stri
 
 [[noreturn]] void Finish(RunState& run) {
   TextSink& screen = run.console.sink();
+  run.CloseStreams();
   EndLine(screen);
   if (run.mode == RunMode::kCatalogue) {
-    run.extracted.Close();
     run.directory.Leave(location::kLeaveWorkDirectory);
     run.directory.RemoveTree(kWorkDirectoryName);
     EndLine(screen);

@@ -113,7 +113,14 @@ void RunProgram(Console& console, Directory& start) {
   run->catalogue = start.OpenTextOutput("catalog.txt", location::kCatalogue);
   start.MakeDirectory(kWorkDirectoryName, location::kMakeWorkDirectory);
   start.Enter(kWorkDirectoryName, location::kEnterWorkDirectory);
-  ScanCartridge(*run);
+  try {
+    ScanCartridge(*run);
+  } catch (const ProgramEnd&) {
+    // The orderly ends close every stream; a failure to store what was
+    // written is still a failure.
+    run->CloseStreams();
+    throw;
+  }
 }
 
 }  // namespace kestrel
