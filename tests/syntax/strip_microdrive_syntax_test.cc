@@ -1,0 +1,355 @@
+// Menu choice "3": programs lose the microdrive part of LOAD, SAVE and MERGE
+// ("*" and the 12 bytes after it become blanks) before their conversion.
+#include "syntax/strip_microdrive_syntax.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cartridge/cartridge_builder.h"
+#include "console/directory.h"
+#include "console/failure.h"
+#include "console/text_sink.h"
+#include "support/test_support.h"
+#include "syntax/basic_program_builder.h"
+
+namespace kestrel {
+namespace {
+
+using testing::Hex;
+using testing::RunInFolder;
+using testing::RunOutcome;
+using testing::TempDir;
+
+const std::string kBlanks(13, ' ');
+
+void AppendWord(std::string& out, int value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+std::string Block(uint8_t flag, std::string_view payload) {
+  std::string block;
+  AppendWord(block, static_cast<int>(payload.size()) + 2);
+  block.push_back(static_cast<char>(flag));
+  block.append(payload);
+  for (char c : payload) flag ^= static_cast<uint8_t>(c);
+  block.push_back(static_cast<char>(flag));
+  return block;
+}
+
+// The tape image of a program named "prog": header block and data block.
+std::string ProgramTape(std::string_view basic, int autostart, int program_length) {
+  std::string header(1, '\0');
+  header.append("prog      ");
+  AppendWord(header, static_cast<int>(basic.size()));
+  AppendWord(header, autostart);
+  AppendWord(header, program_length);
+  return Block(0, header) + Block(255, basic);
+}
+
+// Compares byte strings; when they differ, says how and where rather than
+// printing kilobytes of both.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  auto around = [at](const std::string& bytes) {
+    std::string hex;
+    char digits[4];
+    for (size_t i = at; i < bytes.size() && i < at + 8; ++i) {
+      std::snprintf(digits, sizeof digits, "%02X ", static_cast<uint8_t>(bytes[i]));
+      hex += digits;
+    }
+    return hex;
+  };
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes where " << expected.size()
+         << " were expected; they first differ at offset " << at << ": " << around(actual)
+         << "instead of " << around(expected);
+}
+
+std::string ScreenText(const RunOutcome& outcome) {
+  std::string text;
+  for (const std::string& row : outcome.Rows()) text += row + "\n";
+  return text;
+}
+
+class StripMicrodriveSyntaxTest : public ::testing::Test {
+ protected:
+  // Runs the menu choice on the image as "cart.mdr" to its normal end.
+  RunOutcome Run(const std::string& image, std::string_view choice = "3") {
+    dir_.Write("cart.mdr", image);
+    RunOutcome outcome = RunInFolder(dir_.path(), std::string(choice) + "\ncart\n\n");
+    EXPECT_FALSE(outcome.failure) << "failed with code " << outcome.failure->code() << "\n"
+                                  << ScreenText(outcome);
+    EXPECT_NE(ScreenText(outcome).find("DONE!"), std::string::npos) << ScreenText(outcome);
+    return outcome;
+  }
+  // Runs choice "3" on a cartridge holding only the program "prog".
+  RunOutcome RunProgram(const std::string& program_file) {
+    return Run(CartridgeBuilder("cart").AddFile("prog", program_file).Build());
+  }
+  std::string Extracted(int index) const {
+    return dir_.Read("tap&data/FILE " + std::to_string(index) + ".txt");
+  }
+
+  TempDir dir_;
+};
+
+// The screen rows that report a count of changes.
+std::vector<std::string> ChangeRows(const RunOutcome& outcome) {
+  std::vector<std::string> rows;
+  for (const std::string& row : outcome.Rows()) {
+    if (row.starts_with("changes=")) rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(StripMicrodriveSyntaxTest, WorkedExampleLine) {
+  // 10 LOAD *"m";1;"game"
+  const std::string line =
+      Hex("00 0A 15 00 EF 2A 22 6D 22 3B 31 0E 00 00 01 00 00 3B 22 67 61 6D 65 22 0D");
+  const std::string rewritten =
+      Hex("00 0A 15 00 EF 20 20 20 20 20 20 20 20 20 20 20 20 20 22 67 61 6D 65 22 0D");
+  const std::string program = ProgramFile(line, 10);
+  const RunOutcome outcome = RunProgram(program);
+
+  EXPECT_EQ(Extracted(1), program.substr(0, 9) + rewritten);
+  EXPECT_EQ(dir_.Read("tap&data/tap 1.tap"), ProgramTape(rewritten, 10, 25));
+  EXPECT_EQ(dir_.List("tap&data"), (std::vector<std::string>{"FILE 1.txt", "tap 1.tap"}));
+
+  const std::vector<std::string> rows = outcome.Rows();
+  const auto name_row = std::find(rows.begin(), rows.end(), "name  1: prog");
+  ASSERT_NE(name_row, rows.end()) << ScreenText(outcome);
+  ASSERT_NE(name_row + 1, rows.end());
+  EXPECT_EQ(*(name_row + 1), "changes=  1");
+  EXPECT_EQ(outcome.screen->RowText(static_cast<int>(name_row + 1 - rows.begin())).substr(0, 12),
+            "changes=  1 ");
+
+  EXPECT_EQ(dir_.Read("catalog.txt"),
+            "NAME CARTRIDGE: *cart      *\r\n"
+            "\r\n"
+            "\r\n"
+            " 1  :program: *prog      *\r\n"
+            "              lenght data block: 25\r\n"
+            "              autostart: 10\r\n"
+            "              lenght basic program: 25\r\n"
+            "  syntax changes= 1 \r\n"
+            "  ..................\r\n");
+}
+
+// The byte-level pass over the program after its 9-byte header.
+TEST_F(StripMicrodriveSyntaxTest, RewritesEveryKeywordStarAndNothingElse) {
+  struct Case {
+    std::string what;
+    std::string basic;
+    std::string rewritten;
+    int changes;
+  };
+  const Case cases[] = {
+      {"no microdrive forms",
+       BasicProgram({BasicLine(10).Keyword(token::kPrint).Number(2).Text("*").Number(3),
+                     BasicLine(20).Keyword(token::kRem).Text("* LOAD *\"m\";1;\"x\""),
+                     BasicLine(30).Keyword(token::kVerify).Microdrive(1, "x"),
+                     BasicLine(40).Keyword(token::kLet).Text("a=b*c")}),
+       "", 0},
+      {"tape forms of LOAD and SAVE",
+       BasicProgram(
+           {BasicLine(10).Keyword(token::kLoad).Text("\"game\"").Keyword(token::kCode),
+            BasicLine(20).Keyword(token::kSave).Text("\"game\"").Keyword(token::kLine).Number(10)}),
+       "", 0},
+      {"SAVE and LOAD in one line",
+       BasicLine(10)
+           .Keyword(token::kSave)
+           .Microdrive(1, "a")
+           .Text(":")
+           .Keyword(token::kLoad)
+           .Microdrive(2, "b")
+           .Keyword(token::kCode)
+           .Bytes(),
+       BasicLine(10)
+           .Keyword(token::kSave)
+           .Text(kBlanks + "\"a\":")
+           .Keyword(token::kLoad)
+           .Text(kBlanks + "\"b\"")
+           .Keyword(token::kCode)
+           .Bytes(),
+       2},
+      {"MERGE", BasicLine(100).Keyword(token::kMerge).Microdrive(1, "extra").Bytes(),
+       BasicLine(100).Keyword(token::kMerge).Text(kBlanks + "\"extra\"").Bytes(), 1},
+      {"a keyword byte inside REM text",
+       BasicLine(5).Keyword(token::kRem).Text("\xD5*0123456789abc").Bytes(),
+       BasicLine(5).Keyword(token::kRem).Text("\xD5" + kBlanks + "c").Bytes(), 1},
+      {"EF EF 2A: the byte after a keyword is not examined", "AB\xEF\xEF*\"m\";1;\"name\"\r", "",
+       0},
+      {"EF F8 2A", "AB\xEF\xF8*\"m\";1;\"name\"\r", "", 0},
+      {"a keyword as the last byte", "AB\xEF", "", 0},
+      {"a keyword and one last byte", Hex("41 42 F8 41"), "", 0},
+      {"a keyword and a star as the last bytes", "AB\xEF*", "AB\xEF ", 1},
+      {"three bytes after the star", "AB\xD5*xyz", "AB\xD5    ", 1},
+      {"eleven bytes after the star", "AB\xF8*" + std::string(11, 'q'),
+       "AB\xF8" + std::string(12, ' '), 1},
+      {"exactly twelve bytes after the star", "AB\xF8*" + std::string(12, 'q'), "AB\xF8" + kBlanks,
+       1},
+      {"thirteen bytes after the star", "AB\xEF*" + std::string(12, 'q') + "\r",
+       "AB\xEF" + kBlanks + "\r", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string rewritten = c.rewritten.empty() ? c.basic : c.rewritten;
+    ASSERT_EQ(rewritten.size(), c.basic.size());
+    const std::string program = ProgramFile(c.basic, 10);
+    const RunOutcome outcome = RunProgram(program);
+    EXPECT_EQ(Extracted(1), program.substr(0, 9) + rewritten);
+    EXPECT_EQ(dir_.Read("tap&data/tap 1.tap"),
+              ProgramTape(rewritten, 10, static_cast<int>(c.basic.size())));
+    EXPECT_EQ(ChangeRows(outcome),
+              std::vector<std::string>{"changes=  " + std::to_string(c.changes)});
+    EXPECT_TRUE(dir_.Read("catalog.txt")
+                    .ends_with("  syntax changes= " + std::to_string(c.changes) +
+                               " \r\n  ..................\r\n"))
+        << dir_.Read("catalog.txt");
+  }
+}
+
+// The 9-byte header holds lengths and a line number, not BASIC: keyword bytes
+// among them change nothing.
+TEST_F(StripMicrodriveSyntaxTest, HeaderBytesAreNeverExamined) {
+  // 10,965 is 2A D5: the data length and program length bytes read D5 2A.
+  const std::string long_rem =
+      BasicLine(10).Keyword(token::kRem).Text(std::string(10959, 'k')).Bytes();
+  ASSERT_EQ(long_rem.size(), 10965u);
+  // Autostart 0xEFD5 puts EF in header byte 8, and line 10800 (2A 30) puts
+  // 2A right after it.
+  const std::string high_line = BasicLine(10800).Keyword(token::kPrint).Text("\"x\"").Bytes();
+  struct Case {
+    std::string basic;
+    int autostart;
+  };
+  for (const Case& c : {Case{long_rem, 10}, Case{high_line, 0xEFD5}}) {
+    SCOPED_TRACE(c.basic.size());
+    const std::string program = ProgramFile(c.basic, c.autostart);
+    const RunOutcome outcome = RunProgram(program);
+    EXPECT_TRUE(SameBytes(Extracted(1), program));
+    EXPECT_TRUE(SameBytes(dir_.Read("tap&data/tap 1.tap"),
+                          ProgramTape(c.basic, c.autostart, static_cast<int>(c.basic.size()))));
+    EXPECT_EQ(ChangeRows(outcome), std::vector<std::string>{"changes=  0"});
+  }
+}
+
+TEST_F(StripMicrodriveSyntaxTest, WholeOfALongProgramIsRewritten) {
+  const std::string head = BasicLine(10).Keyword(token::kRem).Text(std::string(54990, 'x')).Bytes();
+  const std::string tail = BasicLine(30).Keyword(token::kRem).Text(std::string(5000, 'y')).Bytes();
+  const std::string basic =
+      head +
+      BasicLine(20).Keyword(token::kLoad).Microdrive(1, "far").Keyword(token::kCode).Bytes() + tail;
+  const std::string rewritten =
+      head +
+      BasicLine(20).Keyword(token::kLoad).Text(kBlanks + "\"far\"").Keyword(token::kCode).Bytes() +
+      tail;
+  ASSERT_EQ(rewritten.size(), basic.size());
+  ASSERT_GT(9 + head.size(), 50000u);  // the form lies beyond offset 50,000
+
+  const std::string program = ProgramFile(basic, 10);
+  const RunOutcome outcome = RunProgram(program);
+  EXPECT_EQ(Extracted(1).size(), program.size());
+  EXPECT_TRUE(SameBytes(Extracted(1), program.substr(0, 9) + rewritten));
+  EXPECT_TRUE(SameBytes(dir_.Read("tap&data/tap 1.tap"),
+                        ProgramTape(rewritten, 10, static_cast<int>(basic.size()))));
+  EXPECT_EQ(ChangeRows(outcome), std::vector<std::string>{"changes=  1"});
+}
+
+// Only programs are rewritten, and only in choice "3".
+TEST_F(StripMicrodriveSyntaxTest, OtherFilesAndChoiceTwoAreLeftAlone) {
+  const std::string basic = BasicLine(10).Keyword(token::kLoad).Microdrive(1, "code").Bytes();
+  const std::string stripped =
+      BasicLine(10).Keyword(token::kLoad).Text(kBlanks + "\"code\"").Bytes();
+  const std::string forms = "\xEF*\"m\";1;\"xyzw\"\xF8*0123456789ab\xD5*0123456789ab";
+  const std::string program = ProgramFile(basic, 10);
+  const std::vector<std::string> others = {
+      CodeFile(32768, forms),
+      HeaderedFile({.type = 1, .start = 0x8E00}, forms),
+      CharacterArrayFile('c', {forms}),
+      DataFile("T" + forms),
+  };
+  const std::string image = CartridgeBuilder("cart")
+                                .AddFile("prog", program)
+                                .AddFile("code", others[0])
+                                .AddFile("nums", others[1])
+                                .AddFile("chrs", others[2])
+                                .AddFile("text", others[3])
+                                .Build();
+  for (std::string_view choice : {"2", "3"}) {
+    SCOPED_TRACE(choice);
+    const RunOutcome outcome = Run(image, choice);
+    const bool stripping = choice == "3";
+    EXPECT_EQ(Extracted(1), stripping ? program.substr(0, 9) + stripped : program);
+    EXPECT_EQ(dir_.Read("tap&data/tap 1.tap"),
+              ProgramTape(stripping ? stripped : basic, 10, static_cast<int>(basic.size())));
+    for (size_t i = 0; i < others.size(); ++i) {
+      EXPECT_EQ(Extracted(static_cast<int>(i) + 2), others[i]) << "FILE " << i + 2;
+    }
+    EXPECT_EQ(ChangeRows(outcome),
+              stripping ? std::vector<std::string>{"changes=  1"} : std::vector<std::string>{});
+    const std::string catalogue = dir_.Read("catalog.txt");
+    const size_t counts = catalogue.find("syntax changes=");
+    if (stripping) {
+      EXPECT_NE(counts, std::string::npos) << catalogue;
+      EXPECT_EQ(counts, catalogue.rfind("syntax changes=")) << catalogue;
+    } else {
+      EXPECT_EQ(counts, std::string::npos) << catalogue;
+    }
+  }
+}
+
+// A text sink that keeps what it is given, lines ended by "\n".
+class LineSink : public TextSink {
+ public:
+  bool IsScreen() const override { return false; }
+  int Column() const override { return column_; }
+  void Write(std::string_view bytes) override {
+    text_.append(bytes);
+    column_ += static_cast<int>(bytes.size());
+  }
+  void LineEnd() override {
+    text_ += "\n";
+    column_ = 0;
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  int column_ = 0;
+};
+
+TEST(StripMicrodriveSyntaxFailureTest, ReadOnlyExtractedFileStopsWithCode75) {
+  const std::string program =
+      ProgramFile(BasicLine(10).Keyword(token::kSave).Microdrive(1, "run").Bytes(), 10);
+  const std::string stripped =
+      ProgramFile(BasicLine(10).Keyword(token::kSave).Text(kBlanks + "\"run\"").Bytes(), 10);
+  TempDir dir;
+  dir.Write("FILE 1.txt", program);
+  ASSERT_EQ(::chmod(dir.PathOf("FILE 1.txt").c_str(), 0444), 0);
+  const Directory directory = Directory::Open(dir.path());
+  LineSink screen;
+  LineSink catalogue;
+  try {
+    StripMicrodriveSyntax(directory, screen, catalogue, "FILE 1.txt");
+    ADD_FAILURE() << "a read-only extracted file was replaced";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), 75);
+  }
+  EXPECT_EQ(dir.Read("rFILE 1.txt"), stripped);
+  EXPECT_EQ(dir.Read("FILE 1.txt"), program);
+  EXPECT_EQ(screen.text(), "changes=  1 \n");
+  EXPECT_EQ(catalogue.text(), "  syntax changes= 1 \n  ..................\n");
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,345 @@
+// Tape conversion through whole runs of menu choice "2": the per-file tape
+// images "tap n.tap" and the combined "tape.tap", byte for byte, and the
+// failures that stop a conversion.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cartridge/cartridge_builder.h"
+#include "console/scratch_memory.h"
+#include "support/test_support.h"
+#include "tape/header_checksum.h"
+
+namespace kestrel {
+namespace {
+
+using testing::Hex;
+using testing::RunInFolder;
+using testing::RunKestrel;
+using testing::RunOutcome;
+using testing::TempDir;
+
+// Bytes of every value; the first is a letter so that a data file made of
+// them is not taken for a headered file.
+std::string Bytes(size_t size, int seed) {
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 29 + seed * 13 + 1));
+  if (size > 0) bytes[0] = static_cast<char>('a' + seed % 26);
+  return bytes;
+}
+
+uint8_t Xor(std::string_view bytes, uint8_t seed) {
+  for (char c : bytes) seed ^= static_cast<uint8_t>(c);
+  return seed;
+}
+
+void AppendWord(std::string& out, int value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+// A tape block: its length (flag, payload and checksum), the flag, the
+// payload and the XOR of flag and payload.
+std::string Block(uint8_t flag, std::string_view payload) {
+  std::string block;
+  AppendWord(block, static_cast<int>(payload.size()) + 2);
+  block.push_back(static_cast<char>(flag));
+  block.append(payload);
+  block.push_back(static_cast<char>(Xor(payload, flag)));
+  return block;
+}
+
+// The header block and the data block of one converted file.
+std::string TapeOf(int type, std::string_view name, std::string_view data, int parameter1,
+                   int parameter2) {
+  std::string header(1, static_cast<char>(type));
+  header.append(name);
+  header.resize(11, ' ');
+  AppendWord(header, static_cast<int>(data.size()));
+  AppendWord(header, parameter1);
+  AppendWord(header, parameter2);
+  return Block(0, header) + Block(255, data);
+}
+
+// Compares byte strings; when they differ, says how and where rather than
+// printing kilobytes of both.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  auto around = [at](const std::string& bytes) {
+    std::string hex;
+    char digits[4];
+    for (size_t i = at; i < bytes.size() && i < at + 8; ++i) {
+      std::snprintf(digits, sizeof digits, "%02X ", static_cast<uint8_t>(bytes[i]));
+      hex += digits;
+    }
+    return hex;
+  };
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes where " << expected.size()
+         << " were expected; they first differ at offset " << at << ": " << around(actual)
+         << "instead of " << around(expected);
+}
+
+std::string ScreenText(const RunOutcome& outcome) {
+  std::string text;
+  for (const std::string& row : outcome.Rows()) text += row + "\n";
+  return text;
+}
+
+class TapeConversionTest : public ::testing::Test {
+ protected:
+  // Runs menu choice "2" on the image as "cart.mdr".
+  RunOutcome Convert(const std::string& image) {
+    dir_.Write("cart.mdr", image);
+    return RunInFolder(dir_.path(), "2\ncart\n\n");
+  }
+  // The same, for a run that must reach its normal end.
+  void ConvertCleanly(const std::string& image) {
+    const RunOutcome outcome = Convert(image);
+    ASSERT_FALSE(outcome.failure) << "failed with code " << outcome.failure->code() << "\n"
+                                  << ScreenText(outcome);
+    ASSERT_NE(ScreenText(outcome).find("DONE!"), std::string::npos) << ScreenText(outcome);
+  }
+  std::string FileTape(int index) const {
+    return dir_.Read("tap&data/tap " + std::to_string(index) + ".tap");
+  }
+
+  TempDir dir_;
+};
+
+// A program of 1,000 bytes named "demo" with autostart line 10 and program
+// length 900, and a data file of 300 bytes named "notes".
+const std::string kDemoBasic = Bytes(1000, 3);
+const std::string kNotes = "Some notes\r" + Bytes(289, 4);
+
+TEST_F(TapeConversionTest, DemoAndNotesByteForByte) {
+  ASSERT_NO_FATAL_FAILURE(ConvertCleanly(CartridgeBuilder("cart")
+                                             .AddFile("demo", ProgramFile(kDemoBasic, 10, 900))
+                                             .AddFile("notes", DataFile(kNotes))
+                                             .Build()));
+  ASSERT_EQ(dir_.Read("tap&data/FILE 1.txt").size(), 1009u);
+  const std::string demo =
+      Hex("13 00 00 00 64 65 6D 6F 20 20 20 20 20 20 E8 03 0A 00 84 03 65 EA 03 FF") + kDemoBasic +
+      std::string(1, static_cast<char>(Xor(kDemoBasic, 0xFF)));
+  const std::string notes =
+      Hex("13 00 00 04 6E 6F 74 65 73 20 20 20 20 20 2C 01 00 00 00 00 6A 2E 01 FF") + kNotes +
+      std::string(1, static_cast<char>(Xor(kNotes, 0xFF)));
+  EXPECT_TRUE(SameBytes(FileTape(1), demo));
+  EXPECT_TRUE(SameBytes(FileTape(2), notes));
+  EXPECT_EQ(FileTape(1).size(), 1025u);
+  EXPECT_EQ(FileTape(2).size(), 325u);
+  EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), demo + notes));
+  EXPECT_EQ(dir_.Read("tape.tap").size(), 1350u);
+
+  // The data file's length follows its title line in the catalogue.
+  const std::string catalogue = dir_.Read("catalog.txt");
+  EXPECT_NE(catalogue.find(" 2  :Data file :*notes     *\r\n"
+                           "                lenght of Datafile:  300 \r\n"),
+            std::string::npos)
+      << catalogue;
+  // The program's entry gets no such line.
+  EXPECT_EQ(catalogue.find("lenght of Datafile"), catalogue.rfind("lenght of Datafile"));
+}
+
+TEST(HeaderChecksumTest, StoresTheXorOfFlagAndHeader) {
+  struct Case {
+    std::string header;  // the 17 header bytes
+    int checksum;
+  };
+  const Case cases[] = {
+      {Hex("00 64 65 6D 6F 20 20 20 20 20 20 E8 03 0A 00 84 03"), 0x65},  // demo
+      {Hex("04 6E 6F 74 65 73 20 20 20 20 20 2C 01 00 00 00 00"), 0x6A},  // notes
+      {Hex("03 20 20 20 20 20 20 20 20 20 20 00 1B 00 40 00 80"), 0xD8},  // a screen's code
+      {Hex("03 41 41 00 00 00 00 00 00 00 00 00 00 00 00 00 03"), 0x00},  // bytes cancel out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.checksum);
+    ScratchMemory scratch;
+    // The 24 staged bytes, with the checksum's place at 39996 holding 0 and
+    // the data block's length and flag after it.
+    const std::string staged = Hex("13 00 00") + c.header + Hex("00 34 12 FF");
+    for (size_t i = 0; i < staged.size(); ++i) {
+      scratch.PokeScratch(39976 + static_cast<int>(i), static_cast<uint8_t>(staged[i]));
+    }
+    scratch.PokeScratch(39975, 0x5A);
+    scratch.PokeScratch(40000, 0xA5);
+    StoreHeaderChecksum(scratch, 39978, 39996, 39996);
+    EXPECT_EQ(scratch.PeekScratch(39996), c.checksum);
+    for (int address = 39975; address <= 40000; ++address) {
+      if (address == 39996) continue;
+      const int before = address == 39975   ? 0x5A
+                         : address == 40000 ? 0xA5
+                                            : static_cast<uint8_t>(staged[address - 39976]);
+      EXPECT_EQ(scratch.PeekScratch(address), before) << address;
+    }
+  }
+}
+
+// One file per run; the tape image is derived from the format's rules for
+// the file's kind.
+TEST_F(TapeConversionTest, HeaderFieldsFollowTheFileKind) {
+  const std::string hundred = Bytes(100, 5);
+  struct Case {
+    std::string what;
+    std::string name;
+    std::string contents;
+    std::string tape;
+  };
+  const Case cases[] = {
+      {"a bytes file of 9 bytes: data block 02 00 FF FF", "empty", CodeFile(32768, ""),
+       Block(0, Hex("03 65 6D 70 74 79 20 20 20 20 20 00 00 00 80 00 80")) + Hex("02 00 FF FF")},
+      {"a data file of one byte", "one", DataFile("\xC7"),
+       Block(0, Hex("04 6F 6E 65 20 20 20 20 20 20 20 01 00 00 00 00 00")) + Hex("03 00 FF C7 38")},
+      {"a bytes file whose stored data length disagrees", "code",
+       HeaderedFile(
+           {.type = 3, .data_length = 1234, .start = 40000, .program_length = 7, .autostart = 9},
+           hundred),
+       TapeOf(3, "code", hundred, 40000, 7)},
+      {"a program: autostart line, then program length", "prog",
+       HeaderedFile({.type = 0,
+                     .data_length = 5,
+                     .start = 23755,
+                     .program_length = 0x1234,
+                     .autostart = 0xFFFF},
+                    hundred),
+       TapeOf(0, "prog", hundred, 0xFFFF, 0x1234)},
+      {"a number array: start field, then program length field", "nums",
+       HeaderedFile(
+           {.type = 1, .data_length = 0, .start = 0x8E00, .program_length = 0x8001, .autostart = 5},
+           hundred),
+       TapeOf(1, "nums", hundred, 0x8E00, 0x8001)},
+      {"a character array", "chrs",
+       HeaderedFile(
+           {.type = 2, .data_length = 100, .start = 0xC300, .program_length = 2, .autostart = 3},
+           hundred),
+       TapeOf(2, "chrs", hundred, 0xC300, 2)},
+      {"name bytes that are not printable", std::string("\x00\x01\x0D\x7F\x80\xFF x\x1B\xE9", 10),
+       DataFile(hundred),
+       TapeOf(4, std::string("\x00\x01\x0D\x7F\x80\xFF x\x1B\xE9", 10), hundred, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(
+        ConvertCleanly(CartridgeBuilder("cart").AddFile(c.name, c.contents).Build()));
+    EXPECT_EQ(FileTape(1), c.tape);
+    EXPECT_EQ(dir_.Read("tape.tap"), c.tape);
+  }
+  // The header checksum of the screen's code, against the known value: the
+  // ten blanks cancel out, and 03 XOR 1B XOR 40 XOR 80 is D8.
+  ASSERT_NO_FATAL_FAILURE(ConvertCleanly(
+      CartridgeBuilder("cart").AddFile("", CodeFile(16384, Bytes(6912, 6))).Build()));
+  EXPECT_EQ(FileTape(1).substr(0, 21),
+            Hex("13 00 00 03 20 20 20 20 20 20 20 20 20 20 00 1B 00 40 00 80 D8"));
+}
+
+TEST_F(TapeConversionTest, LargestDataPartConverts) {
+  const std::string data = Bytes(65533, 7);  // 128 records
+  ASSERT_NO_FATAL_FAILURE(
+      ConvertCleanly(CartridgeBuilder("cart").AddFile("big", DataFile(data)).Build()));
+  const std::string tape = FileTape(1);
+  ASSERT_EQ(tape.size(), 65533u + 25);
+  EXPECT_EQ(tape.substr(14, 2), Hex("FD FF"));     // data length
+  EXPECT_EQ(tape.substr(21, 3), Hex("FF FF FF"));  // block length, data flag
+  EXPECT_TRUE(SameBytes(tape, TapeOf(4, "big", data, 0, 0)));
+  EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), tape));
+}
+
+TEST_F(TapeConversionTest, TooLongDataPartStopsBeforeItsTapeBytes) {
+  for (size_t size : {65534u, 65535u, 65536u}) {
+    SCOPED_TRACE(size);
+    const RunOutcome outcome = Convert(CartridgeBuilder("cart")
+                                           .AddFile("notes", DataFile(kNotes))
+                                           .AddFile("big", DataFile(Bytes(size, 8)))
+                                           .Build());
+    ASSERT_TRUE(outcome.failure) << ScreenText(outcome);
+    EXPECT_EQ(outcome.failure->code(), 6);
+    EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), TapeOf(4, "notes", kNotes, 0, 0)));
+    EXPECT_TRUE(SameBytes(FileTape(1), TapeOf(4, "notes", kNotes, 0, 0)));
+    EXPECT_FALSE(dir_.Exists("tap&data/tap 2.tap"));
+    EXPECT_NE(dir_.Read("catalog.txt").find("lenght of Datafile:  " + std::to_string(size) + " "),
+              std::string::npos);
+  }
+}
+
+TEST_F(TapeConversionTest, CutShortHeaderStops) {
+  struct Case {
+    std::string what;
+    std::string contents;
+    int code;
+  };
+  const Case cases[] = {
+      {"a program of 8 bytes lacks its autostart's high byte", std::string(8, '\0'), 5},
+      {"a bytes file of 6 bytes lacks its program length's high byte", Hex("03 00 00 00 80 00"), 5},
+      {"a bytes file of 7 bytes has a negative data length", Hex("03 00 00 00 80 00 80"), 6},
+      {"a number array of 8 bytes has a negative data length", Hex("01 00 00 00 81 00 80 00"), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunOutcome outcome =
+        Convert(CartridgeBuilder("cart").AddFile("short", c.contents).Build());
+    ASSERT_TRUE(outcome.failure) << ScreenText(outcome);
+    EXPECT_EQ(outcome.failure->code(), c.code);
+    EXPECT_NE(ScreenText(outcome).find("Error " + std::to_string(c.code)), std::string::npos)
+        << ScreenText(outcome);
+    EXPECT_EQ(dir_.Read("tape.tap"), "");
+    EXPECT_FALSE(dir_.Exists("tap&data/tap 1.tap"));
+  }
+}
+
+// "tape.tap" stands for a full disk: a link to /dev/full, which the program
+// opens through the link and which takes no byte.
+TEST_F(TapeConversionTest, FullDiskStopsWithCode61) {
+  for (size_t size : {300u, 40000u}) {
+    SCOPED_TRACE(size);
+    const std::string image =
+        CartridgeBuilder("cart").AddFile("notes", DataFile(Bytes(size, 9))).Build();
+    dir_.Write("cart.mdr", image);
+    ::unlink(dir_.PathOf("tape.tap").c_str());
+    ASSERT_EQ(::symlink("/dev/full", dir_.PathOf("tape.tap").c_str()), 0);
+
+    const RunOutcome outcome = RunInFolder(dir_.path(), "2\ncart\n\n");
+    EXPECT_EQ(outcome.failure ? outcome.failure->code() : 0, 61) << ScreenText(outcome);
+    EXPECT_EQ(ScreenText(outcome).find("DONE!"), std::string::npos) << ScreenText(outcome);
+
+    // The built program ends by itself with the failure stop: it neither
+    // hangs nor dies.
+    const testing::ProcessOutcome process = RunKestrel(dir_.path(), "2\ncart\n\n");
+    EXPECT_EQ(process.exit_status, 0) << process.output;
+    EXPECT_NE(process.output.find("Error 61 "), std::string::npos) << process.output;
+  }
+}
+
+TEST_F(TapeConversionTest, LongerTapeOfAnEarlierRunIsReplaced) {
+  dir_.Write("tape.tap", std::string(5000, 'Z'));
+  ASSERT_NO_FATAL_FAILURE(
+      ConvertCleanly(CartridgeBuilder("cart").AddFile("notes", DataFile(kNotes)).Build()));
+  EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), TapeOf(4, "notes", kNotes, 0, 0)));
+}
+
+TEST_F(TapeConversionTest, TenthAndLaterFilesCarryTheirNumber) {
+  CartridgeBuilder builder("cart");
+  std::string all;
+  for (int i = 1; i <= 11; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    builder.AddFile(name, DataFile(Bytes(static_cast<size_t>(i), i)));
+    all += TapeOf(4, name, Bytes(static_cast<size_t>(i), i), 0, 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(ConvertCleanly(builder.Build()));
+  EXPECT_EQ(FileTape(10), TapeOf(4, "f10", Bytes(10, 10), 0, 0));
+  EXPECT_EQ(FileTape(11), TapeOf(4, "f11", Bytes(11, 11), 0, 0));
+  EXPECT_EQ(dir_.Read("tap&data/FILE 10.txt"), Bytes(10, 10));
+  EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), all));
+  int tapes = 0;
+  for (const std::string& name : dir_.List("tap&data")) tapes += name.ends_with(".tap");
+  EXPECT_EQ(tapes, 11);
+}
+
+}  // namespace
+}  // namespace kestrel
