@@ -32,8 +32,8 @@ void Screen::ScrollUp() {
 void Screen::LineEnd() {
   column_ = 0;
   if (row_ >= kScrollRows - 1) {
-    // The 25th row is only ever reached by cursor moves; a line end there
-    // scrolls the top rows like one on the 24th.
+    // Output scrolls within the top 24 rows; the 25th is only ever blanked
+    // by a clear.
     ScrollUp();
     row_ = kScrollRows - 1;
   } else {

@@ -1,0 +1,212 @@
+#include "console/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+namespace {
+
+// What RestoreTerminal needs, kept where a signal handler can reach it.
+//
+// The sequence that hands the screen back is prepared after every Present in
+// the spare one of two buffers, and the switch to it is a single atomic store:
+// a handler always finds a complete sequence.
+struct LeaveBuffer {
+  char bytes[64];
+  size_t size;
+};
+LeaveBuffer leave_buffers[2];
+std::atomic<int> leave_current{0};
+std::atomic<int> screen_fd{-1};
+std::atomic<bool> screen_drawn{false};
+
+termios saved_input_mode;
+std::atomic<int> keyboard_fd{-1};
+std::atomic<bool> keyboard_raw{false};
+
+std::atomic<bool> window_resized{false};
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the terminal state is read from signal handlers");
+
+constexpr int kEscapeWaitMs = 50;
+
+// Writes all of `bytes`, going on after interruptions and partial writes;
+// gives up when the terminal fails. Safe in a signal handler.
+void WriteToTerminal(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
+    } else {
+      return;
+    }
+  }
+}
+
+void PublishLeaveSequence(int fd, std::string_view sequence) {
+  const int spare = 1 - leave_current.load();
+  LeaveBuffer& buffer = leave_buffers[spare];
+  buffer.size = std::min(sequence.size(), sizeof buffer.bytes);
+  std::memcpy(buffer.bytes, sequence.data(), buffer.size);
+  leave_current.store(spare);
+  screen_fd.store(fd);
+  screen_drawn.store(true);
+}
+
+void RestoreScreen() {
+  if (!screen_drawn.exchange(false)) return;
+  const LeaveBuffer& buffer = leave_buffers[leave_current.load()];
+  WriteToTerminal(screen_fd.load(), buffer.bytes, buffer.size);
+}
+
+void RestoreKeyboard() {
+  if (!keyboard_raw.exchange(false)) return;
+  tcsetattr(keyboard_fd.load(), TCSANOW, &saved_input_mode);
+}
+
+extern "C" void HandleEndSignal(int signal_number) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  // SA_RESETHAND has put the default action back; the signal raised again is
+  // held until this handler returns and then ends the program as it would
+  // have without the handler.
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+extern "C" void HandleWindowChange(int) { window_resized.store(true); }
+
+}  // namespace
+
+void RestoreTerminal() {
+  // The screen first, while the keyboard's mode is still raw: the sequence
+  // spells out its own carriage return.
+  RestoreScreen();
+  RestoreKeyboard();
+}
+
+TerminalScreen::~TerminalScreen() { RestoreScreen(); }
+
+void TerminalScreen::Present(const Screen& screen) {
+  if (window_resized.exchange(false)) renderer_.Invalidate();
+  std::string out = renderer_.Render(screen);
+  if (bell_pending_) {
+    out += '\a';
+    bell_pending_ = false;
+  }
+  // A failing terminal is not reported here: it has gone, and the keyboard
+  // reports that as the end of the input.
+  WriteToTerminal(fd_, out.data(), out.size());
+  PublishLeaveSequence(fd_, renderer_.LeaveSequence());
+}
+
+TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
+  termios mode;
+  if (tcgetattr(fd, &mode) != 0) return;  // not a terminal: read bytes as they come
+  saved_input_mode = mode;
+  keyboard_fd.store(fd);
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  // Marked raw before the change, so that a signal arriving in between still
+  // puts the saved mode back.
+  keyboard_raw.store(true);
+  if (tcsetattr(fd, TCSANOW, &mode) != 0) keyboard_raw.store(false);
+}
+
+TerminalKeyboard::~TerminalKeyboard() { RestoreKeyboard(); }
+
+bool TerminalKeyboard::WaitForInput(int timeout_ms) {
+  pollfd p{fd_, POLLIN, 0};
+  for (;;) {
+    const int n = poll(&p, 1, timeout_ms);
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return true;  // let the read report the failure
+  }
+}
+
+void TerminalKeyboard::ReadInput() {
+  char bytes[256];
+  const ssize_t n = read(fd_, bytes, sizeof bytes);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)));
+  } else if (n < 0 && errno == EINTR) {
+    // Try again.
+  } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    WaitForInput(-1);
+  } else {
+    ended_ = true;  // hang-up (0 or EIO) or any other failure: no more keys
+  }
+}
+
+Key TerminalKeyboard::ReadKey() {
+  for (;;) {
+    if (std::optional<Key> key = decoder_.Next()) return *key;
+    if (ended_) {
+      if (std::optional<Key> key = decoder_.FinishSequence()) return *key;
+      return Key{Key::Kind::kEnd, 0};
+    }
+    // An escape sequence has started: its rest comes at once or not at all,
+    // and without it the ESC is the Esc key.
+    if (decoder_.SequenceStarted() && !WaitForInput(kEscapeWaitMs)) {
+      return *decoder_.FinishSequence();
+    }
+    ReadInput();
+  }
+}
+
+bool TerminalKeyboard::BreakPending() {
+  // Bounded, so that a flood of input cannot hold the program here.
+  for (int i = 0; i < 64 && !ended_ && WaitForInput(0); ++i) ReadInput();
+  return decoder_.BreakQueued();
+}
+
+TerminalSession::TerminalSession() {
+  sigset_t end_signals;
+  sigemptyset(&end_signals);
+  for (int s : kSignals) {
+    if (s != SIGWINCH) sigaddset(&end_signals, s);
+  }
+  for (size_t i = 0; i < kSignals.size(); ++i) {
+    if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
+    if (previous_[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    if (kSignals[i] == SIGWINCH) {
+      action.sa_handler = HandleWindowChange;
+      action.sa_flags = SA_RESTART;
+      sigemptyset(&action.sa_mask);
+    } else {
+      action.sa_handler = HandleEndSignal;
+      action.sa_flags = SA_RESETHAND;
+      action.sa_mask = end_signals;  // one hand-back at a time
+    }
+    installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  RestoreTerminal();
+  for (size_t i = 0; i < kSignals.size(); ++i) {
+    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+}
+
+}  // namespace kestrel
