@@ -130,7 +130,7 @@ TEST(MenuTest, WorkDirectoryThatCannotBeMadeStopsTheRun) {
   dir.Write("catalog.txt", "old");
   std::optional<testing::RunOutcome> outcome;
   {
-    testing::LockedFolder locked(dir.path());
+    testing::LockedPath locked(dir.path());
     outcome = RunInFolder(dir.path(), "1\ncart\n\n");
   }
   ASSERT_TRUE(outcome->failure);

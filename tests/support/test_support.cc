@@ -135,7 +135,7 @@ ProcessOutcome RunKestrel(const std::string& folder, std::string_view input) {
 namespace {
 
 void SetImmutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
   int flags = 0;
   const bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
@@ -147,19 +147,22 @@ void SetImmutable(const std::string& path, bool on) {
 
 }  // namespace
 
-LockedFolder::LockedFolder(std::string path) : path_(std::move(path)) {
+LockedPath::LockedPath(std::string path) : path_(std::move(path)) {
+  struct stat status;
+  if (::stat(path_.c_str(), &status) != 0) throw std::runtime_error("no " + path_);
+  mode_ = status.st_mode & 07777;
   if (::geteuid() == 0) {
     SetImmutable(path_, true);
   } else {
-    ::chmod(path_.c_str(), 0555);
+    ::chmod(path_.c_str(), mode_ & ~0222u);
   }
 }
 
-LockedFolder::~LockedFolder() {
+LockedPath::~LockedPath() {
   if (::geteuid() == 0) {
     SetImmutable(path_, false);
   } else {
-    ::chmod(path_.c_str(), 0755);
+    ::chmod(path_.c_str(), mode_);
   }
 }
 

@@ -68,17 +68,19 @@ struct ProcessOutcome {
 };
 ProcessOutcome RunKestrel(const std::string& folder, std::string_view input);
 
-// Makes a folder refuse new entries, even to root (an immutable folder for
-// root, a read-only one otherwise), for as long as the object lives.
-class LockedFolder {
+// Makes a file or folder refuse every change (a folder: new entries), even to
+// root (immutable for root, read-only otherwise), for as long as the object
+// lives.
+class LockedPath {
  public:
-  explicit LockedFolder(std::string path);
-  ~LockedFolder();
-  LockedFolder(const LockedFolder&) = delete;
-  LockedFolder& operator=(const LockedFolder&) = delete;
+  explicit LockedPath(std::string path);
+  ~LockedPath();
+  LockedPath(const LockedPath&) = delete;
+  LockedPath& operator=(const LockedPath&) = delete;
 
  private:
   std::string path_;
+  unsigned mode_ = 0;
 };
 
 // The bytes of a hexadecimal text such as "13 00 FF".
