@@ -23,11 +23,11 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     role_ = other.role_;
     position_ = other.position_;
     recorded_size_ = other.recorded_size_;
-    read_buffer_ = std::move(other.read_buffer_);
+    read_block_ = std::move(other.read_block_);
     read_start_ = other.read_start_;
+    read_length_ = std::exchange(other.read_length_, 0);
     write_buffer_ = std::move(other.write_buffer_);
     write_start_ = other.write_start_;
-    other.read_buffer_.clear();
     other.write_buffer_.clear();
   }
   return *this;
@@ -61,17 +61,16 @@ void ByteFile::Flush() {
 }
 
 bool ByteFile::FillReadBuffer() {
-  read_buffer_.resize(kBufferSize);
+  // The block is allocated once and reused; nothing is cleared per fill.
+  if (!read_block_) read_block_ = std::make_unique<char[]>(kBufferSize);
+  read_length_ = 0;
   ssize_t n;
   do {
-    n = ::pread(fd_, read_buffer_.data(), kBufferSize, static_cast<off_t>(position_));
+    n = ::pread(fd_, read_block_.get(), kBufferSize, static_cast<off_t>(position_));
   } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    read_buffer_.clear();
-    FailWithErrno(errno, role_ + location::kRead);
-  }
-  read_buffer_.resize(static_cast<size_t>(n));
+  if (n < 0) FailWithErrno(errno, role_ + location::kRead);
   read_start_ = position_;
+  read_length_ = static_cast<size_t>(n);
   return n > 0;
 }
 
@@ -80,21 +79,16 @@ std::string ByteFile::ReadBytes(size_t count) {
   if (!write_buffer_.empty()) Flush();
   std::string bytes;
   while (bytes.size() < count) {
-    const bool cached = position_ >= read_start_ && position_ < read_start_ + read_buffer_.size();
-    if (!cached && !FillReadBuffer()) break;
+    if (!Cached() && !FillReadBuffer()) break;
     const size_t offset = static_cast<size_t>(position_ - read_start_);
-    const size_t take = std::min(count - bytes.size(), read_buffer_.size() - offset);
-    bytes.append(read_buffer_, offset, take);
+    const size_t take = std::min(count - bytes.size(), read_length_ - offset);
+    bytes.append(read_block_.get() + offset, take);
     position_ += take;
   }
   return bytes;
 }
 
-int ByteFile::ReadByte() {
-  if (fd_ >= 0 && write_buffer_.empty() && position_ >= read_start_ &&
-      position_ < read_start_ + read_buffer_.size()) {
-    return static_cast<uint8_t>(read_buffer_[static_cast<size_t>(position_++ - read_start_)]);
-  }
+int ByteFile::ReadByteSlow() {
   const std::string byte = ReadBytes(1);
   return byte.empty() ? -1 : static_cast<uint8_t>(byte[0]);
 }
@@ -102,7 +96,7 @@ int ByteFile::ReadByte() {
 void ByteFile::WriteBytes(std::string_view bytes) {
   if (fd_ < 0) Fail(error::kBadStreamMode, role_ + location::kWrite);
   if (bytes.empty()) return;
-  read_buffer_.clear();
+  read_length_ = 0;
   if (!write_buffer_.empty() && position_ != write_start_ + write_buffer_.size()) Flush();
   if (write_buffer_.empty()) write_start_ = position_;
   write_buffer_.append(bytes);

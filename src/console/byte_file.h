@@ -5,6 +5,7 @@
 #define KESTREL_CONSOLE_BYTE_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,13 @@ class ByteFile {
   // Up to `count` bytes from the position; fewer, or none, at the end.
   std::string ReadBytes(size_t count);
   // One byte at the position, or -1 when there is none.
-  int ReadByte();
+  int ReadByte() {
+    // Most calls are served from the bytes already read ahead.
+    if (write_buffer_.empty() && Cached()) {
+      return static_cast<uint8_t>(read_block_[static_cast<size_t>(position_++ - read_start_)]);
+    }
+    return ReadByteSlow();
+  }
   // Writes at the position; a disk that takes fewer bytes fails with code 61.
   void WriteBytes(std::string_view bytes);
   // True when the position is at or beyond the recorded size: the size when
@@ -45,17 +52,22 @@ class ByteFile {
  private:
   static constexpr size_t kBufferSize = 16 * 1024;
 
+  bool Cached() const {
+    return position_ >= read_start_ && position_ - read_start_ < read_length_;
+  }
   void Flush();
   bool FillReadBuffer();
+  int ReadByteSlow();
   void Release() noexcept;
 
   int fd_ = -1;
   int role_ = 0;
   uint64_t position_ = 0;
   uint64_t recorded_size_ = 0;
-  // Bytes read ahead from read_start_ on.
-  std::string read_buffer_;
+  // Bytes read ahead: read_length_ of them from read_start_ on.
+  std::unique_ptr<char[]> read_block_;
   uint64_t read_start_ = 0;
+  size_t read_length_ = 0;
   // Bytes written from write_start_ on, not yet stored.
   std::string write_buffer_;
   uint64_t write_start_ = 0;

@@ -114,12 +114,17 @@ Directory Directory::Open(const std::string& path) {
   return Directory(fd);
 }
 
-Directory::Directory(Directory&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+Directory::Directory(Directory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      listing_(std::move(other.listing_)),
+      made_(std::move(other.made_)) {}
 
 Directory& Directory::operator=(Directory&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    listing_ = std::move(other.listing_);
+    made_ = std::move(other.made_);
   }
   return *this;
 }
@@ -132,13 +137,35 @@ std::string Directory::Resolve(std::string_view name) const {
   std::string given(name);
   if (given.empty() || Exists(fd_, given)) return given;
   const SplitName split = Split(given);
+  auto same = [&](const std::string& entry) {
+    return ::strcasecmp(entry.c_str(), split.base.c_str()) == 0;
+  };
   std::string match;
-  ForEachEntry(fd_, split.folder, [&](std::string entry) {
-    if (::strcasecmp(entry.c_str(), split.base.c_str()) != 0) return false;
-    match = Join(split.folder, entry);
-    return true;
-  });
-  return match.empty() ? given : match;
+  if (!split.folder.empty() || !listing_) {
+    ForEachEntry(fd_, split.folder, [&](std::string entry) {
+      if (!same(entry)) return false;
+      match = Join(split.folder, entry);
+      return true;
+    });
+    return match.empty() ? given : match;
+  }
+  for (const std::string& entry : *listing_) {
+    if (same(entry) && Exists(fd_, entry)) return entry;
+  }
+  return given;
+}
+
+void Directory::NoteCreated(const std::string& name) const {
+  if (!listing_ || name.find('/') != std::string::npos) return;
+  for (const std::string& entry : *listing_) {
+    if (entry == name) return;
+  }
+  listing_->push_back(name);
+}
+
+void Directory::NoteRemoved(const std::string& name) const {
+  if (!listing_) return;
+  std::erase(*listing_, name);
 }
 
 int Directory::OpenDescriptor(std::string_view name, int flags, int role) const {
@@ -149,6 +176,7 @@ int Directory::OpenDescriptor(std::string_view name, int flags, int role) const 
     fd = ::openat(fd_, resolved.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail(OpenErrorCode(fd_, resolved, errno), role + location::kOpen);
+  if (flags & O_CREAT) NoteCreated(resolved);
   struct stat status;
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     ::close(fd);
@@ -207,6 +235,7 @@ void Directory::DeleteFiles(std::string_view pattern, int role) const {
       Fail(error::kAccessDenied, where);
     }
     if (::unlinkat(fd_, match.c_str(), 0) != 0) FailWithErrno(errno, where);
+    NoteRemoved(match);
   }
   if (!any) Fail(error::kFileNotFound, where);
 }
@@ -223,12 +252,21 @@ void Directory::RenameFile(std::string_view from, std::string_view to, int role)
   if (::renameat2(fd_, old_name.c_str(), fd_, new_name.c_str(), RENAME_NOREPLACE) != 0) {
     FailWithErrno(errno, where);
   }
+  NoteRemoved(old_name);
+  NoteCreated(new_name);
 }
 
-void Directory::RemoveTree(std::string_view name) const { RemoveEntry(fd_, Resolve(name)); }
+void Directory::RemoveTree(std::string_view name) const {
+  const std::string resolved = Resolve(name);
+  RemoveEntry(fd_, resolved);
+  NoteRemoved(resolved);
+}
 
-void Directory::MakeDirectory(std::string_view name, int location) const {
-  if (::mkdirat(fd_, std::string(name).c_str(), 0777) != 0) FailWithErrno(errno, location);
+void Directory::MakeDirectory(std::string_view name, int location) {
+  const std::string folder(name);
+  if (::mkdirat(fd_, folder.c_str(), 0777) != 0) FailWithErrno(errno, location);
+  NoteCreated(folder);
+  made_ = folder;
 }
 
 void Directory::Enter(std::string_view name, int location) {
@@ -237,6 +275,10 @@ void Directory::Enter(std::string_view name, int location) {
   if (fd < 0) FailWithErrno(errno, location);
   ::close(fd_);
   fd_ = fd;
+  listing_.reset();
+  // A folder just made by this object holds nothing but what it puts there.
+  if (resolved == made_) listing_.emplace();
+  made_.clear();
 }
 
 void Directory::Leave(int location) {
@@ -244,6 +286,7 @@ void Directory::Leave(int location) {
   if (fd < 0) FailWithErrno(errno, location);
   ::close(fd_);
   fd_ = fd;
+  listing_.reset();
 }
 
 }  // namespace kestrel

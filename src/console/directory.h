@@ -7,8 +7,10 @@
 #ifndef KESTREL_CONSOLE_DIRECTORY_H_
 #define KESTREL_CONSOLE_DIRECTORY_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/byte_file.h"
 #include "console/text_file.h"
@@ -57,14 +59,25 @@ class Directory {
   // The outcome is not examined.
   void RemoveTree(std::string_view name) const;
   // "md": fails with the code of the system's error.
-  void MakeDirectory(std::string_view name, int location) const;
+  void MakeDirectory(std::string_view name, int location);
   // "cd name" and "cd..": make another directory the current one.
   void Enter(std::string_view name, int location);
   void Leave(int location);
 
  private:
   explicit Directory(int fd) : fd_(fd) {}
+  // Keeps the cached listing in step with an entry this object made or removed.
+  void NoteCreated(const std::string& name) const;
+  void NoteRemoved(const std::string& name) const;
+
   int fd_ = -1;
+  // The names in this folder when this object made it, kept up to date by
+  // its own changes: every file in a folder of the program's own is one it
+  // named, so a name missing as given need not be searched for by reading the
+  // folder again for each new file. Other folders are read at every miss, as
+  // files may appear in them at any time.
+  mutable std::optional<std::vector<std::string>> listing_;
+  std::string made_;  // the folder this object made last
 };
 
 }  // namespace kestrel
