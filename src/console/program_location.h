@@ -28,13 +28,11 @@ inline constexpr int kRename = 7;
 inline constexpr int kSetColours = 1201;
 inline constexpr int kNumberText = 1202;
 inline constexpr int kScratchMemory = 1301;
-inline constexpr int kRemoveWorkDirectory = 1311;
 inline constexpr int kMakeWorkDirectory = 1312;
 inline constexpr int kEnterWorkDirectory = 1313;
 inline constexpr int kLeaveWorkDirectory = 1314;
-inline constexpr int kHeaderField = 2201;      // a catalogue field past the image's end
+inline constexpr int kHeaderField = 2250;      // a catalogue field past the image's end
 inline constexpr int kFileHeaderField = 3201;  // a tape header field past the file's end
-inline constexpr int kHeaderStaging = 3202;    // a staged byte out of range
 
 }  // namespace kestrel::location
 

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The type byte is the last byte: a silent end, no entry.
         ShortImageCase{kSector + 31, "name  2: prog", true, 0},
         // A header field to be shown is missing: the failure stop.
-        ShortImageCase{kSector + 36, "Error 5  at pgm-ctr: 2201", true, 5},
+        ShortImageCase{kSector + 36, "Error 5  at pgm-ctr: 2250", true, 5},
         // Every field there: the whole entry, then the normal end.
         ShortImageCase{kSector + 39, "DONE!", false, 0}));
 
