@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,16 +11,21 @@
 #include <vector>
 
 #include "cartridge/cartridge_builder.h"
+#include "support/cartridge_layout.h"
+#include "support/same_bytes.h"
 #include "support/test_support.h"
 
 namespace kestrel {
 namespace {
 
+using testing::kSector;
+using testing::Padded;
+using testing::RecordZeroNames;
 using testing::RunInFolder;
 using testing::RunOutcome;
+using testing::SameBytes;
+using testing::ScreenText;
 using testing::TempDir;
-
-constexpr int kSector = 543;
 
 // Record data: bytes of every value, different for each seed. The first byte
 // is a letter, so a file that starts with it is a data file (no 9-byte header).
@@ -30,39 +34,6 @@ std::string Bytes(size_t size, int seed) {
   for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 37 + seed * 11 + 5));
   if (size > 0) bytes[0] = static_cast<char>('A' + seed % 26);
   return bytes;
-}
-
-// The names of the files in the order the scan numbers them: the order of
-// the sectors holding a record 0, read straight from the image's bytes.
-std::vector<std::string> RecordZeroNames(const std::string& image) {
-  std::vector<std::string> names;
-  for (size_t at = 0; at + 29 <= image.size(); at += kSector) {
-    const int length = static_cast<uint8_t>(image[at + 17]) | static_cast<uint8_t>(image[at + 18])
-                                                                  << 8;
-    if (length != 0 && image[at + 16] == 0) names.push_back(image.substr(at + 19, 10));
-  }
-  return names;
-}
-
-// Compares byte strings; when they differ, says how and where rather than
-// printing kilobytes of both.
-::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  auto around = [at](const std::string& bytes) {
-    std::string hex;
-    char digits[4];
-    for (size_t i = at; i < bytes.size() && i < at + 8; ++i) {
-      std::snprintf(digits, sizeof digits, "%02X ", static_cast<uint8_t>(bytes[i]));
-      hex += digits;
-    }
-    return hex;
-  };
-  return ::testing::AssertionFailure()
-         << actual.size() << " bytes where " << expected.size()
-         << " were expected; they first differ at offset " << at << ": " << around(actual)
-         << "instead of " << around(expected);
 }
 
 std::string ExtractedName(int index) { return "tap&data/FILE " + std::to_string(index) + ".txt"; }
@@ -74,12 +45,6 @@ std::vector<std::string> ExtractedFiles(const TempDir& dir) {
     if (name.starts_with("FILE")) files.push_back(name);
   }
   return files;
-}
-
-std::string ScreenText(const RunOutcome& outcome) {
-  std::string text;
-  for (const std::string& row : outcome.Rows()) text += row + "\n";
-  return text;
 }
 
 // Runs the program on `image` as "cart.mdr" with the menu choice; the run
@@ -103,12 +68,6 @@ void ExpectFilesExtracted(const TempDir& dir, const std::string& image,
         SameBytes(dir.Read(ExtractedName(static_cast<int>(i) + 1)), contents_by_name.at(order[i])));
   }
   EXPECT_EQ(ExtractedFiles(dir).size(), order.size());
-}
-
-std::string Padded(std::string_view name) {
-  std::string padded(name);
-  padded.resize(10, ' ');
-  return padded;
 }
 
 TEST(FileExtractionTest, RecordsInAscendingSectorsMakeTheWholeFile) {

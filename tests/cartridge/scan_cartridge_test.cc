@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "cartridge/cartridge_builder.h"
+#include "support/cartridge_layout.h"
 #include "support/test_support.h"
 
 namespace kestrel {
 namespace {
 
+using testing::kSector;
 using testing::RunInFolder;
 using testing::TempDir;
-
-constexpr int kSector = 543;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -45,9 +45,9 @@ TEST(ScanCartridgeTest, WorkedExampleCatalogueByteForByte) {
   const auto outcome = RunInFolder(dir.path(), "1\ngames\n\n");
   ASSERT_FALSE(outcome.failure);
   const std::string catalogue = dir.Read("catalog.txt");
-  EXPECT_EQ(catalogue, Lines({"NAME CARTRIDGE: *GAMES     *", "", "",
-                              " 1  :program: *run       *", Indent("lenght data block: 1234"),
-                              Indent("autostart: 10"), Indent("lenght basic program: 1200")}));
+  EXPECT_EQ(catalogue, Lines({"NAME CARTRIDGE: *GAMES     *", "", "", " 1  :program: *run       *",
+                              Indent("lenght data block: 1234"), Indent("autostart: 10"),
+                              Indent("lenght basic program: 1200")}));
   EXPECT_EQ(catalogue.size(), 172u);
   EXPECT_EQ(outcome.Row(1), "name  1: run");
   EXPECT_EQ(outcome.Row(2), "");
@@ -81,25 +81,35 @@ TEST(ScanCartridgeTest, EntryOfEveryFileKind) {
                              .AddFile("notes", DataFile("Hello"))
                              .Build());
   RunInFolder(dir.path(), "1\nkinds\n\n");
-  EXPECT_EQ(dir.Read("catalog.txt"),
-            Lines({"NAME CARTRIDGE: *kinds     *", "", "",
-                   " 1  :program: *noauto    *", Indent("lenght data block: 3"),
-                   Indent("autostart: 65535(NO AUTOSTART)"), Indent("lenght basic program: 40000"),
-                   "",
-                   " 2  :program: *zero      *", Indent("lenght data block: 3"),
-                   Indent("autostart: 0"), Indent("lenght basic program: 40000"),
-                   "",
-                   " 3  :program: *edge      *", Indent("lenght data block: 3"),
-                   Indent("autostart: 32768(NO AUTOSTART)"), Indent("lenght basic program: 40000"),
-                   "",
-                   " 4  :number array: *nums      *", Indent("lenght data block: 5"),
-                   "",
-                   " 5  :character array: *chars     *", Indent("lenght data block: 50000"),
-                   "",
-                   " 6  :bytes: *screen    *", Indent("lenght data block: 600"),
-                   Indent("start address: 49152"),
-                   "",
-                   " 7  :Data file :*notes     *"}));
+  EXPECT_EQ(dir.Read("catalog.txt"), Lines({"NAME CARTRIDGE: *kinds     *",
+                                            "",
+                                            "",
+                                            " 1  :program: *noauto    *",
+                                            Indent("lenght data block: 3"),
+                                            Indent("autostart: 65535(NO AUTOSTART)"),
+                                            Indent("lenght basic program: 40000"),
+                                            "",
+                                            " 2  :program: *zero      *",
+                                            Indent("lenght data block: 3"),
+                                            Indent("autostart: 0"),
+                                            Indent("lenght basic program: 40000"),
+                                            "",
+                                            " 3  :program: *edge      *",
+                                            Indent("lenght data block: 3"),
+                                            Indent("autostart: 32768(NO AUTOSTART)"),
+                                            Indent("lenght basic program: 40000"),
+                                            "",
+                                            " 4  :number array: *nums      *",
+                                            Indent("lenght data block: 5"),
+                                            "",
+                                            " 5  :character array: *chars     *",
+                                            Indent("lenght data block: 50000"),
+                                            "",
+                                            " 6  :bytes: *screen    *",
+                                            Indent("lenght data block: 600"),
+                                            Indent("start address: 49152"),
+                                            "",
+                                            " 7  :Data file :*notes     *"}));
 }
 
 TEST(ScanCartridgeTest, FilesAreNumberedByTheirFirstRecordsPlace) {
@@ -168,20 +178,19 @@ TEST_P(ShortImageTest, EndsAsTheImageRunsOut) {
   EXPECT_EQ(dir.Read("catalog.txt").find("*first     *") != std::string::npos, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, ShortImageTest,
-    ::testing::Values(
-        // Byte 18 of sector 1 is the last byte: the normal end.
-        ShortImageCase{kSector + 19, "DONE!", false, 0},
-        // The name of the program is cut off.
-        ShortImageCase{kSector + 28, "FINE", true, 0},
-        ShortImageCase{kSector + 29, "FINE", true, 0},
-        // The type byte is the last byte: a silent end, no entry.
-        ShortImageCase{kSector + 31, "name  2: prog", true, 0},
-        // A header field to be shown is missing: the failure stop.
-        ShortImageCase{kSector + 36, "Error 5  at pgm-ctr: 2250", true, 5},
-        // Every field there: the whole entry, then the normal end.
-        ShortImageCase{kSector + 39, "DONE!", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Ends, ShortImageTest,
+                         ::testing::Values(
+                             // Byte 18 of sector 1 is the last byte: the normal end.
+                             ShortImageCase{kSector + 19, "DONE!", false, 0},
+                             // The name of the program is cut off.
+                             ShortImageCase{kSector + 28, "FINE", true, 0},
+                             ShortImageCase{kSector + 29, "FINE", true, 0},
+                             // The type byte is the last byte: a silent end, no entry.
+                             ShortImageCase{kSector + 31, "name  2: prog", true, 0},
+                             // A header field to be shown is missing: the failure stop.
+                             ShortImageCase{kSector + 36, "Error 5  at pgm-ctr: 2250", true, 5},
+                             // Every field there: the whole entry, then the normal end.
+                             ShortImageCase{kSector + 39, "DONE!", false, 0}));
 
 TEST(ScanCartridgeTest, SilentEndAfterAFileBeyondSector253) {
   std::string image = CartridgeBuilder("long")

@@ -2,37 +2,22 @@
 // cell, the choices, the name prompt and the failures before the scan.
 #include "console/menu.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/menu_rows.h"
 #include "support/test_support.h"
 
 namespace kestrel {
 namespace {
 
+using testing::kMenuRows;
 using testing::RunInFolder;
 using testing::TempDir;
-
-const std::vector<std::string> kMenuRows = {
-    "",
-    std::string(28, ' ') + "(C) 2026 KESTREL_b2",
-    "",
-    std::string(14, ' ') + "written by the KESTREL developers 2026",
-    "",
-    "     CONVERTS A VIRTUAL MICRODRIVE CARTRIDGE FILE TO A ZX SPECTRUM TAPE FILE",
-    "", "", "", "", "",
-    "1-cartridge catalogue",
-    "2-convertion: file .MDR to file .TAP",
-    "3-convertion: .MDR to .TAP with removal of ZX INTERFACE 1 load/save/merge syntax",
-    "", "",
-    "4-info",
-    "x to exit",
-};
 
 TEST(MenuTest, MenuScreenRowByRowInLightGreenOnBlack) {
   TempDir dir;

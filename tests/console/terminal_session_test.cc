@@ -15,12 +15,14 @@
 #include <tuple>
 #include <vector>
 
+#include "support/menu_rows.h"
 #include "support/test_support.h"
 #include "support/tmux_session.h"
 
 namespace kestrel {
 namespace {
 
+using testing::kMenuRows;
 using testing::PaneCell;
 using testing::PaneView;
 using testing::RunCommand;
@@ -29,27 +31,6 @@ using testing::TmuxSession;
 
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
-
-const std::vector<std::string> kMenuRows = {
-    "",
-    std::string(28, ' ') + "(C) 2026 KESTREL_b2",
-    "",
-    std::string(14, ' ') + "written by the KESTREL developers 2026",
-    "",
-    "     CONVERTS A VIRTUAL MICRODRIVE CARTRIDGE FILE TO A ZX SPECTRUM TAPE FILE",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "1-cartridge catalogue",
-    "2-convertion: file .MDR to file .TAP",
-    "3-convertion: .MDR to .TAP with removal of ZX INTERFACE 1 load/save/merge syntax",
-    "",
-    "",
-    "4-info",
-    "x to exit",
-};
 
 const std::string kNamePrompt = "name microdrive cartridge? (name only,no extention)";
 const int kNamePromptLength = static_cast<int>(kNamePrompt.size());

@@ -1,6 +1,5 @@
 #include "console/terminal.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,6 +15,7 @@
 
 #include "console/screen.h"
 #include "support/key_text.h"
+#include "support/pipe_fixture.h"
 
 namespace kestrel {
 namespace {
@@ -181,25 +181,7 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, TerminalSignalTest,
 
 // The presenter needs no terminal of its own to be checked: a pipe shows the
 // bytes it sends.
-class TerminalScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(pipe(fds_), 0);
-    ASSERT_EQ(fcntl(fds_[0], F_SETFL, O_NONBLOCK), 0);
-  }
-  void TearDown() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  std::string Drain() {
-    std::string text;
-    char bytes[4096];
-    ssize_t n;
-    while ((n = read(fds_[0], bytes, sizeof bytes)) > 0) text.append(bytes, n);
-    return text;
-  }
-  int fds_[2] = {-1, -1};
-};
+class TerminalScreenTest : public testing::PipeFixture {};
 
 TEST_F(TerminalScreenTest, BellRingsWithTheNextPresentOnly) {
   TerminalScreen presenter(fds_[1]);

@@ -1,6 +1,5 @@
 #include "console/transcript.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,31 +7,14 @@
 #include <string>
 
 #include "console/screen.h"
+#include "support/pipe_fixture.h"
 
 namespace kestrel {
 namespace {
 
-// A pipe whose read end is drained without waiting.
-class TranscriptTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(pipe(fds_), 0);
-    ASSERT_EQ(fcntl(fds_[0], F_SETFL, O_NONBLOCK), 0);
-  }
-  void TearDown() override {
-    if (fds_[0] >= 0) close(fds_[0]);
-    close(fds_[1]);
-  }
-  std::string Drain() {
-    std::string text;
-    char bytes[4096];
-    ssize_t n;
-    while ((n = read(fds_[0], bytes, sizeof bytes)) > 0) text.append(bytes, n);
-    return text;
-  }
-
-  int fds_[2] = {-1, -1};
-};
+// The transcript is written to a pipe whose read end is drained without
+// waiting.
+class TranscriptTest : public testing::PipeFixture {};
 
 TEST_F(TranscriptTest, WritesWhatTheScreenShows) {
   {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "support/test_support.h"
+
 namespace kestrel::testing {
 namespace {
 
@@ -31,18 +33,6 @@ std::string FindOnPath(std::string_view tool) {
     }
   }
   return "";
-}
-
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  return bytes;
 }
 
 std::string Trim(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,12 @@ std::vector<std::string> RunOutcome::Rows() const {
   return rows;
 }
 
+std::string ScreenText(const RunOutcome& outcome) {
+  std::string text;
+  for (const std::string& row : outcome.Rows()) text += row + "\n";
+  return text;
+}
+
 RunOutcome RunInFolder(const std::string& folder, std::string keys) {
   RunOutcome outcome;
   outcome.screen = std::make_unique<Screen>();
@@ -171,6 +178,18 @@ std::string Hex(std::string_view text) {
   std::istringstream in{std::string(text)};
   std::string pair;
   while (in >> pair) bytes.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+  return bytes;
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
   return bytes;
 }
 

@@ -56,6 +56,10 @@ struct RunOutcome {
   std::vector<std::string> Rows() const;
 };
 
+// The screen's rows, each ended by "\n": for failure messages, and for looking
+// for a text anywhere on the screen.
+std::string ScreenText(const RunOutcome& outcome);
+
 // Runs the program in `folder` with the keys typed, to its end; a failure is
 // shown on the screen as the failure stop shows it.
 RunOutcome RunInFolder(const std::string& folder, std::string keys);
@@ -85,6 +89,10 @@ class LockedPath {
 
 // The bytes of a hexadecimal text such as "13 00 FF".
 std::string Hex(std::string_view text);
+
+// The bytes read from `fd` until it gives no more: to its end, or, when it
+// does not wait for input, until nothing more is there.
+std::string ReadAll(int fd);
 
 }  // namespace kestrel::testing
 

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "console/directory.h"
 #include "console/failure.h"
 #include "console/text_sink.h"
+#include "support/same_bytes.h"
+#include "support/tape_bytes.h"
 #include "support/test_support.h"
 #include "syntax/basic_program_builder.h"
 
@@ -24,60 +25,16 @@ namespace {
 using testing::Hex;
 using testing::RunInFolder;
 using testing::RunOutcome;
+using testing::SameBytes;
+using testing::ScreenText;
+using testing::TapeOf;
 using testing::TempDir;
 
 const std::string kBlanks(13, ' ');
 
-void AppendWord(std::string& out, int value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-std::string Block(uint8_t flag, std::string_view payload) {
-  std::string block;
-  AppendWord(block, static_cast<int>(payload.size()) + 2);
-  block.push_back(static_cast<char>(flag));
-  block.append(payload);
-  for (char c : payload) flag ^= static_cast<uint8_t>(c);
-  block.push_back(static_cast<char>(flag));
-  return block;
-}
-
 // The tape image of a program named "prog": header block and data block.
 std::string ProgramTape(std::string_view basic, int autostart, int program_length) {
-  std::string header(1, '\0');
-  header.append("prog      ");
-  AppendWord(header, static_cast<int>(basic.size()));
-  AppendWord(header, autostart);
-  AppendWord(header, program_length);
-  return Block(0, header) + Block(255, basic);
-}
-
-// Compares byte strings; when they differ, says how and where rather than
-// printing kilobytes of both.
-::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  auto around = [at](const std::string& bytes) {
-    std::string hex;
-    char digits[4];
-    for (size_t i = at; i < bytes.size() && i < at + 8; ++i) {
-      std::snprintf(digits, sizeof digits, "%02X ", static_cast<uint8_t>(bytes[i]));
-      hex += digits;
-    }
-    return hex;
-  };
-  return ::testing::AssertionFailure()
-         << actual.size() << " bytes where " << expected.size()
-         << " were expected; they first differ at offset " << at << ": " << around(actual)
-         << "instead of " << around(expected);
-}
-
-std::string ScreenText(const RunOutcome& outcome) {
-  std::string text;
-  for (const std::string& row : outcome.Rows()) text += row + "\n";
-  return text;
+  return TapeOf(0, "prog", basic, autostart, program_length);
 }
 
 class StripMicrodriveSyntaxTest : public ::testing::Test {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cartridge/cartridge_builder.h"
+#include "support/cartridge_layout.h"
+#include "support/tape_bytes.h"
 #include "support/test_support.h"
 #include "syntax/basic_program_builder.h"
 
@@ -20,15 +22,17 @@ namespace kestrel {
 namespace {
 
 using testing::Listbasic;
+using testing::Padded;
 using testing::ParseTzxlist;
+using testing::RecordZeroNames;
 using testing::RunInFolder;
 using testing::RunOutcome;
+using testing::ScreenText;
+using testing::TapeOf;
 using testing::TempDir;
 using testing::ToolRun;
 using testing::TzxBlock;
 using testing::Tzxlist;
-
-constexpr int kSector = 543;
 
 // A program that loads, merges and saves the cartridge's other files in the
 // microdrive form, among lines that have nothing to do with it.
@@ -95,24 +99,6 @@ std::string CartridgeImage() {
   return builder.Scramble(11).Build();
 }
 
-// The files' names, padded, in the order the scan numbers them: the order of
-// the sectors that hold a record 0.
-std::vector<std::string> RecordZeroNames(const std::string& image) {
-  std::vector<std::string> names;
-  for (size_t at = 0; at + 29 <= image.size(); at += kSector) {
-    const int length = static_cast<uint8_t>(image[at + 17]) | static_cast<uint8_t>(image[at + 18])
-                                                                  << 8;
-    if (length != 0 && image[at + 16] == 0) names.push_back(image.substr(at + 19, 10));
-  }
-  return names;
-}
-
-std::string Padded(std::string_view name) {
-  std::string padded(name);
-  padded.resize(10, ' ');
-  return padded;
-}
-
 // "03 | 63 6f 64 65 20 20 20 20 20 20 | b0 04 | 00 80 | 00 80"
 std::string RawHeader(const Expected& file) {
   auto hex = [](int byte) {
@@ -126,29 +112,10 @@ std::string RawHeader(const Expected& file) {
          word(file.parameter1) + " | " + word(file.parameter2);
 }
 
-void AppendWord(std::string& out, int value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-std::string Block(uint8_t flag, std::string_view payload) {
-  std::string block;
-  AppendWord(block, static_cast<int>(payload.size()) + 2);
-  block.push_back(static_cast<char>(flag));
-  block.append(payload);
-  for (char c : payload) flag ^= static_cast<uint8_t>(c);
-  block.push_back(static_cast<char>(flag));
-  return block;
-}
-
 // A tape image of the program straight from its BASIC bytes, made without
 // the program under test.
 std::string ReferenceTape(std::string_view basic) {
-  std::string header = std::string(1, '\0') + Padded("run");
-  AppendWord(header, static_cast<int>(basic.size()));
-  AppendWord(header, 10);
-  AppendWord(header, static_cast<int>(basic.size()));
-  return Block(0, header) + Block(255, basic);
+  return TapeOf(0, "run", basic, 10, static_cast<int>(basic.size()));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -167,12 +134,6 @@ std::string BlankDriveParts(std::string line) {
     }
   }
   return line;
-}
-
-std::string ScreenText(const RunOutcome& outcome) {
-  std::string text;
-  for (const std::string& row : outcome.Rows()) text += row + "\n";
-  return text;
 }
 
 class FuseToolsTest : public ::testing::Test {

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cartridge/cartridge_builder.h"
 #include "console/scratch_memory.h"
+#include "support/same_bytes.h"
+#include "support/tape_bytes.h"
 #include "support/test_support.h"
 #include "tape/header_checksum.h"
 
@@ -22,7 +23,12 @@ using testing::Hex;
 using testing::RunInFolder;
 using testing::RunKestrel;
 using testing::RunOutcome;
+using testing::SameBytes;
+using testing::ScreenText;
+using testing::TapeBlock;
+using testing::TapeOf;
 using testing::TempDir;
+using testing::Xor;
 
 // Bytes of every value; the first is a letter so that a data file made of
 // them is not taken for a headered file.
@@ -31,66 +37,6 @@ std::string Bytes(size_t size, int seed) {
   for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 29 + seed * 13 + 1));
   if (size > 0) bytes[0] = static_cast<char>('a' + seed % 26);
   return bytes;
-}
-
-uint8_t Xor(std::string_view bytes, uint8_t seed) {
-  for (char c : bytes) seed ^= static_cast<uint8_t>(c);
-  return seed;
-}
-
-void AppendWord(std::string& out, int value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-// A tape block: its length (flag, payload and checksum), the flag, the
-// payload and the XOR of flag and payload.
-std::string Block(uint8_t flag, std::string_view payload) {
-  std::string block;
-  AppendWord(block, static_cast<int>(payload.size()) + 2);
-  block.push_back(static_cast<char>(flag));
-  block.append(payload);
-  block.push_back(static_cast<char>(Xor(payload, flag)));
-  return block;
-}
-
-// The header block and the data block of one converted file.
-std::string TapeOf(int type, std::string_view name, std::string_view data, int parameter1,
-                   int parameter2) {
-  std::string header(1, static_cast<char>(type));
-  header.append(name);
-  header.resize(11, ' ');
-  AppendWord(header, static_cast<int>(data.size()));
-  AppendWord(header, parameter1);
-  AppendWord(header, parameter2);
-  return Block(0, header) + Block(255, data);
-}
-
-// Compares byte strings; when they differ, says how and where rather than
-// printing kilobytes of both.
-::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return ::testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  auto around = [at](const std::string& bytes) {
-    std::string hex;
-    char digits[4];
-    for (size_t i = at; i < bytes.size() && i < at + 8; ++i) {
-      std::snprintf(digits, sizeof digits, "%02X ", static_cast<uint8_t>(bytes[i]));
-      hex += digits;
-    }
-    return hex;
-  };
-  return ::testing::AssertionFailure()
-         << actual.size() << " bytes where " << expected.size()
-         << " were expected; they first differ at offset " << at << ": " << around(actual)
-         << "instead of " << around(expected);
-}
-
-std::string ScreenText(const RunOutcome& outcome) {
-  std::string text;
-  for (const std::string& row : outcome.Rows()) text += row + "\n";
-  return text;
 }
 
 class TapeConversionTest : public ::testing::Test {
@@ -194,9 +140,11 @@ TEST_F(TapeConversionTest, HeaderFieldsFollowTheFileKind) {
   };
   const Case cases[] = {
       {"a bytes file of 9 bytes: data block 02 00 FF FF", "empty", CodeFile(32768, ""),
-       Block(0, Hex("03 65 6D 70 74 79 20 20 20 20 20 00 00 00 80 00 80")) + Hex("02 00 FF FF")},
+       TapeBlock(0, Hex("03 65 6D 70 74 79 20 20 20 20 20 00 00 00 80 00 80")) +
+           Hex("02 00 FF FF")},
       {"a data file of one byte", "one", DataFile("\xC7"),
-       Block(0, Hex("04 6F 6E 65 20 20 20 20 20 20 20 01 00 00 00 00 00")) + Hex("03 00 FF C7 38")},
+       TapeBlock(0, Hex("04 6F 6E 65 20 20 20 20 20 20 20 01 00 00 00 00 00")) +
+           Hex("03 00 FF C7 38")},
       {"a bytes file whose stored data length disagrees", "code",
        HeaderedFile(
            {.type = 3, .data_length = 1234, .start = 40000, .program_length = 7, .autostart = 9},

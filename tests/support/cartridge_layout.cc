@@ -1,0 +1,23 @@
+#include "support/cartridge_layout.h"
+
+#include <cstdint>
+
+namespace kestrel::testing {
+
+std::string Padded(std::string_view name) {
+  std::string padded(name);
+  padded.resize(10, ' ');
+  return padded;
+}
+
+std::vector<std::string> RecordZeroNames(const std::string& image) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at + 29 <= image.size(); at += kSector) {
+    const int length = static_cast<uint8_t>(image[at + 17]) | static_cast<uint8_t>(image[at + 18])
+                                                                  << 8;
+    if (length != 0 && image[at + 16] == 0) names.push_back(image.substr(at + 19, 10));
+  }
+  return names;
+}
+
+}  // namespace kestrel::testing

@@ -1,0 +1,25 @@
+// A cartridge image's layout as the tests read it straight from the bytes,
+// without the program under test: 543-byte sectors, each with a record
+// number, a record length and a 10-byte record name.
+#ifndef KESTREL_TESTS_SUPPORT_CARTRIDGE_LAYOUT_H_
+#define KESTREL_TESTS_SUPPORT_CARTRIDGE_LAYOUT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel::testing {
+
+// The bytes of one sector of an image.
+inline constexpr int kSector = 543;
+
+// A name as a record holds it: blank padded to 10 bytes.
+std::string Padded(std::string_view name);
+
+// The names of the files, padded, in the order the scan numbers them: the
+// order of the sectors that hold a record 0.
+std::vector<std::string> RecordZeroNames(const std::string& image);
+
+}  // namespace kestrel::testing
+
+#endif  // KESTREL_TESTS_SUPPORT_CARTRIDGE_LAYOUT_H_
