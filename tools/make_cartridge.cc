@@ -1,9 +1,12 @@
 // Writes cartridge images made by the project's own builder:
 //   make_cartridge demo OUT.mdr   the demo cartridge: a few files of every kind
 //   make_cartridge bench OUT.mdr  a full cartridge of 20 files for benchmarks
-// Both images are the same on every run.
+//   make_cartridge seeds DIR      the fuzzer's seed inputs, one file each
+// The images are the same on every run.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -185,10 +188,201 @@ std::string BenchImage() {
   return builder.Scramble(kBenchSeed).Build();
 }
 
+// Seed inputs for the fuzzer: the first byte is the menu mode (1, 2 or 3),
+// the rest a cartridge image. Most images have few sectors, so that the
+// fuzzer runs fast; one is a standard image and one is longer.
+namespace seeds {
+
+constexpr char kCatalogue = 1;
+constexpr char kConvert = 2;
+constexpr char kConvertStripped = 3;
+
+// A program whose lines load, save and merge in the microdrive form, and
+// whose last bytes are a keyword with a form cut short by the end of the file
+// and a keyword that is the file's last byte.
+std::string FormsProgram() {
+  using namespace token;
+  std::string basic = BasicProgram({
+      BasicLine(10).Keyword(kLoad).Microdrive(1, "code").Keyword(kCode),
+      BasicLine(20).Keyword(kSave).Microdrive(2, "run").Keyword(kLine).Number(10),
+      BasicLine(30).Keyword(kMerge).Microdrive(1, "extra"),
+      BasicLine(40).Keyword(kLoad).Text("\"tape\"").Keyword(kScreenString),
+      BasicLine(50).Keyword(kPrint).Text("\"*\";").Keyword(kLoad).Keyword(kLoad).Text("*"),
+  });
+  basic += std::string("\xEF*\"m\";1", 7);  // LOAD *"m";1 and no more
+  basic += std::string(1, static_cast<char>(kSave));
+  return ProgramFile(basic, 10);
+}
+
+// One file of every kind, including names that look like paths, in 16
+// sectors in scrambled order.
+std::string KindsImage() {
+  std::vector<double> numbers = {1, -2.5, 65535, 1e10};
+  return CartridgeBuilder("kinds")
+      .SetSectorCount(16)
+      .AddFile("run", FormsProgram())
+      .AddFile("code", CodeFile(32768, CodeBytes(700)))
+      .AddFile("numbers", NumberArrayFile('n', numbers))
+      .AddFile("names", CharacterArrayFile('c', {"one", "three"}))
+      .AddFile("../notes", DataFile(PrintedText("A data file.", 600)))
+      .AddFile("a/b\\c:*?", DataFile("\x7F\xFF"))
+      .AddFile("empty", "")
+      .Scramble(7)
+      .Build();
+}
+
+// Files of several records each, scattered over 20 sectors.
+std::string ScrambledImage() {
+  return CartridgeBuilder("scrambled")
+      .SetSectorCount(20)
+      .AddFile("prog", FormsProgram() + std::string(1100, '\x0D'))
+      .AddFile("code", CodeFile(16384, CodeBytes(2000)))
+      .AddFile("text", DataFile(PrintedText("Scrambled text.", 1800)))
+      .Scramble(2026)
+      .Build();
+}
+
+// Records placed by hand: a file whose second record lies before its first,
+// a duplicate first record, a missing record number, a record without a
+// first record, a record whose flags say free, and header fields at their
+// largest.
+std::string OddRecordsImage() {
+  const std::string code = CodeFile(32768, CodeBytes(1000));
+  FileHeaderFields huge;
+  huge.type = 3;
+  huge.data_length = 65535;
+  huge.start = 65535;
+  huge.program_length = 65535;
+  huge.autostart = 65535;
+  return CartridgeBuilder("odd")
+      .SetSectorCount(12)
+      .PlaceRecord(1, 1, "split", code.substr(512), 0x06)
+      .PlaceRecord(2, 0, "split", code.substr(0, 512), 0x04)
+      .PlaceRecord(3, 0, "split", CodeFile(0, "duplicate"), 0x04)
+      .PlaceRecord(4, 0, "gap", CodeFile(100, std::string(512 - 9, 'g')), 0x04)
+      .PlaceRecord(5, 2, "gap", "after the missing record", 0x06)
+      .PlaceRecord(6, 1, "orphan", "no first record", 0x06)
+      .PlaceRecord(7, 0, "freeflags", CodeFile(200, "flags 0"), 0x00)
+      .PlaceRecord(8, 0, "huge", HeaderedFile(huge, "big header"), 0x06)
+      .PlaceRecord(9, 0, "prog", ProgramFile(std::string(20, '\xEF'), 0, 65535), 0x06)
+      .Build();
+}
+
+// A file whose contents end inside the 9-byte header.
+std::string CutHeaderImage() {
+  return CartridgeBuilder("cut")
+      .SetSectorCount(4)
+      .AddFile("code", CodeFile(32768, "ok"))
+      .PlaceRecord(3, 0, "tiny", std::string("\x03\x10\x00\x00", 4))
+      .Build();
+}
+
+// An extracted data file too long for a tape block's two-byte length.
+std::string LongFileImage() {
+  return CartridgeBuilder("long")
+      .SetSectorCount(132)
+      .AddFile("long", DataFile(PrintedText("A long data file.", 130 * 512 + 100)))
+      .Build();
+}
+
+// An image cut short inside the name of its third sector's record.
+std::string CutInsideName() {
+  std::string image = CartridgeBuilder("cut")
+                          .SetSectorCount(4)
+                          .AddFile("data", DataFile(PrintedText("Cut short.", 1400)))
+                          .Build();
+  image.resize(2 * CartridgeBuilder::kSectorSize + 24);
+  return image;
+}
+
+// An image cut just after its first record's name: the type byte is missing.
+std::string CutBeforeType() {
+  std::string image =
+      CartridgeBuilder("cut").SetSectorCount(2).AddFile("data", CodeFile(0, "x")).Build();
+  image.resize(30);
+  return image;
+}
+
+// A longer image than a standard one, with files in its last sectors, past
+// the sectors the extraction searches.
+std::string OversizedImage() {
+  return CartridgeBuilder("oversized")
+      .SetSectorCount(256)
+      .PlaceRecord(0, 0, "first", CodeFile(1, "first"))
+      .PlaceRecord(253, 0, "last", CodeFile(2, "last"), 0x04)
+      .PlaceRecord(254, 1, "last", "beyond")
+      .PlaceRecord(255, 0, "beyond", DataFile("\x20 past the standard sectors"))
+      .SetTrailingByte(std::nullopt)
+      .Build();
+}
+
+struct Seed {
+  std::string name;
+  char mode;
+  std::string image;
+};
+
+std::vector<Seed> All() {
+  const std::string kinds = KindsImage();
+  return {
+      {"kinds-1", kCatalogue, kinds},
+      {"kinds-2", kConvert, kinds},
+      {"kinds-3", kConvertStripped, kinds},
+      {"forms-3", kConvertStripped,
+       CartridgeBuilder("forms").SetSectorCount(4).AddFile("run", FormsProgram()).Build()},
+      {"scrambled-3", kConvertStripped, ScrambledImage()},
+      {"odd-records-2", kConvert, OddRecordsImage()},
+      {"odd-records-3", kConvertStripped, OddRecordsImage()},
+      {"cut-header-2", kConvert, CutHeaderImage()},
+      {"long-file-2", kConvert, LongFileImage()},
+      {"cut-name-2", kConvert, CutInsideName()},
+      {"cut-type-1", kCatalogue, CutBeforeType()},
+      {"no-trailing-byte-2", kConvert,
+       CartridgeBuilder("notrail")
+           .SetSectorCount(3)
+           .AddFile("code", CodeFile(32768, CodeBytes(600)))
+           .SetTrailingByte(std::nullopt)
+           .Build()},
+      {"empty-1", kCatalogue, ""},
+      {"empty-3", kConvertStripped, ""},
+      {"blank-2", kConvert, CartridgeBuilder("blank").SetSectorCount(4).Build()},
+      {"standard-3", kConvertStripped, DemoImage()},
+      {"oversized-2", kConvert, OversizedImage()},
+  };
+}
+
+// Writes every seed into `folder` (made if missing), one file per seed.
+int Write(const std::string& folder) {
+  std::vector<Seed> all;
+  try {
+    all = All();
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "make_cartridge: building a seed failed with code %d\n", failure.code());
+    return 1;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  for (const Seed& seed : all) {
+    const std::string path = folder + "/" + seed.name;
+    std::ofstream out(path, std::ios::binary);
+    out.put(seed.mode);
+    out.write(seed.image.data(), static_cast<std::streamsize>(seed.image.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "make_cartridge: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace seeds
+
 int Main(int argc, char** argv) {
   const std::string_view kind = argc == 3 ? argv[1] : "";
+  if (kind == "seeds") return seeds::Write(argv[2]);
   if (kind != "demo" && kind != "bench") {
-    std::fprintf(stderr, "usage: make_cartridge demo|bench OUT.mdr\n");
+    std::fprintf(stderr, "usage: make_cartridge demo|bench OUT.mdr | seeds DIR\n");
     return 2;
   }
   std::string image;
