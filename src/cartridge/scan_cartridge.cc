@@ -44,8 +44,8 @@ void WriteCatalogueEntry(RunState& run, int file_index, int file_type, std::stri
   auto field = [&](int64_t header_offset) {
     return HeaderValue(image, sector_offset + sector::kRecordData + header_offset);
   };
-  static constexpr std::string_view kTypeTexts[] = {" :program: ", " :number array: ",
-                                                    " :character array: ", " :bytes: "};
+  static constexpr std::string_view kTypeTexts[] = {
+      " :program: ", " :number array: ", " :character array: ", " :bytes: "};
   EndLine(catalogue);
   PrintNumber(catalogue, file_index);
   PrintText(catalogue, file_type <= 3 ? kTypeTexts[file_type] : " :Data file :");
@@ -100,7 +100,7 @@ void ScanCartridge(RunState& run) {
     if (image.length() <= offset + sector::kRecordLength + 2) Finish(run);
     const int record_length = *image.ByteAt(offset + sector::kRecordLength + 1) * 256 +
                               *image.ByteAt(offset + sector::kRecordLength);
-    if (record_length == 0) continue;                                // a free sector
+    if (record_length == 0) continue;                                  // a free sector
     if (*image.ByteAt(offset + sector::kRecordNumber) != 0) continue;  // a later record
     const std::string_view name = image.BytesAt(offset + sector::kRecordName, sector::kNameLength);
     if (image.length() <= offset + sector::kRecordName + sector::kNameLength) {

@@ -52,9 +52,7 @@ class ByteFile {
  private:
   static constexpr size_t kBufferSize = 16 * 1024;
 
-  bool Cached() const {
-    return position_ >= read_start_ && position_ - read_start_ < read_length_;
-  }
+  bool Cached() const { return position_ >= read_start_ && position_ - read_start_ < read_length_; }
   void Flush();
   bool FillReadBuffer();
   int ReadByteSlow();

@@ -36,8 +36,8 @@ SplitName Split(std::string_view name) {
 // cannot be read.
 template <typename Visit>
 bool ForEachEntry(int dir_fd, const std::string& folder, Visit visit) {
-  const int fd = ::openat(dir_fd, folder.empty() ? "." : folder.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      ::openat(dir_fd, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {

@@ -15,12 +15,12 @@ int ErrorCodeForErrno(int err) {
     int code;
   };
   static constexpr Mapping kTable[] = {
-      {ENOENT, error::kFileNotFound},   {EACCES, error::kAccessDenied},
-      {EPERM, error::kAccessDenied},    {EEXIST, error::kAccessDenied},
-      {EISDIR, error::kAccessDenied},   {ENOTEMPTY, error::kAccessDenied},
-      {ENOSPC, error::kDiskFull},       {EDQUOT, error::kDiskFull},
-      {ENOTDIR, error::kPathNotFound},  {EMFILE, error::kTooManyFiles},
-      {ENFILE, error::kTooManyFiles},   {EROFS, error::kWriteProtected},
+      {ENOENT, error::kFileNotFound},      {EACCES, error::kAccessDenied},
+      {EPERM, error::kAccessDenied},       {EEXIST, error::kAccessDenied},
+      {EISDIR, error::kAccessDenied},      {ENOTEMPTY, error::kAccessDenied},
+      {ENOSPC, error::kDiskFull},          {EDQUOT, error::kDiskFull},
+      {ENOTDIR, error::kPathNotFound},     {EMFILE, error::kTooManyFiles},
+      {ENFILE, error::kTooManyFiles},      {EROFS, error::kWriteProtected},
       {ENAMETOOLONG, error::kBadFileName}, {EXDEV, error::kRenameAcrossDisks},
   };
   for (const Mapping& m : kTable) {

@@ -34,10 +34,10 @@ class ProgramEnd : public std::exception {
 
 // Error codes that the program can meet.
 namespace error {
-inline constexpr int kInvalidValue = 5;    // byte from empty text, bad colours...
-inline constexpr int kOverflow = 6;        // arithmetic overflow, bad scratch address
+inline constexpr int kInvalidValue = 5;  // byte from empty text, bad colours...
+inline constexpr int kOverflow = 6;      // arithmetic overflow, bad scratch address
 inline constexpr int kOutOfMemory = 7;
-inline constexpr int kFileSystem = 51;     // any file-system failure not listed
+inline constexpr int kFileSystem = 51;  // any file-system failure not listed
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadStreamMode = 54;
 inline constexpr int kAlreadyOpen = 55;

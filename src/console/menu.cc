@@ -40,8 +40,7 @@ void ShowMenu(TextSink& screen) {
   PrintText(screen, kByline);
   EndLine(screen);
   EndLine(screen);
-  PrintText(screen,
-            "     CONVERTS A VIRTUAL MICRODRIVE CARTRIDGE FILE TO A ZX SPECTRUM TAPE FILE");
+  PrintText(screen, "     CONVERTS A VIRTUAL MICRODRIVE CARTRIDGE FILE TO A ZX SPECTRUM TAPE FILE");
   for (int i = 0; i < 6; ++i) EndLine(screen);
   PrintText(screen, "1-cartridge catalogue");
   EndLine(screen);

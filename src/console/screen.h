@@ -56,7 +56,7 @@ class Screen {
   void Put(std::string_view bytes);
   void Bell();
 
-  void CursorLeft();   // from column 0 to column 79 of the row above
+  void CursorLeft();  // from column 0 to column 79 of the row above
   void CursorRight();
   void CursorUp();
   void CursorDown();

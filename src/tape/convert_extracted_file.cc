@@ -56,18 +56,19 @@ void ConvertExtractedFile(TapeConversion& conversion, std::string_view extracted
   } else {
     type = HeaderByte(file, 0);
     const int64_t parameter1_offset = type == 0 ? 7 : 3;
-    parameter1 = HeaderByte(file, parameter1_offset) + 256 * HeaderByte(file, parameter1_offset + 1);
+    parameter1 =
+        HeaderByte(file, parameter1_offset) + 256 * HeaderByte(file, parameter1_offset + 1);
     parameter2 = HeaderByte(file, 5) + 256 * HeaderByte(file, 6);
   }
 
   const int64_t data_length = size - data_offset;
   const int64_t block_length = data_length + 2;
-  const int64_t staging[kStagedBytes] = {
-      kHeaderBlockLength, 0, kHeaderFlag, type,
-      // the 10 name bytes follow at entries 5 to 14
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      Low(data_length), High(data_length), Low(parameter1), High(parameter1), Low(parameter2),
-      High(parameter2), 0, Low(block_length), High(block_length), kDataFlag};
+  const int64_t staging[kStagedBytes] = {kHeaderBlockLength, 0, kHeaderFlag, type,
+                                         // the 10 name bytes follow at entries 5 to 14
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Low(data_length),
+                                         High(data_length), Low(parameter1), High(parameter1),
+                                         Low(parameter2), High(parameter2), 0, Low(block_length),
+                                         High(block_length), kDataFlag};
   for (int entry = 0; entry < kStagedBytes; ++entry) {
     int64_t value = staging[entry];
     if (entry >= 4 && entry < 14) {

@@ -19,7 +19,7 @@ inline constexpr int64_t kMaxDataPart = 65533;
 // memory: the header block and the data block's length and flag, in the 24
 // addresses just below the staging base.
 inline constexpr int kStagingBase = 40000;
-inline constexpr int kStagingFirst = kStagingBase - 24;       // 39976
+inline constexpr int kStagingFirst = kStagingBase - 24;  // 39976
 inline constexpr int kStagedBytes = 24;
 inline constexpr int kChecksumFirst = kStagingBase - 24 + 2;  // the header flag
 inline constexpr int kChecksumLast = kStagingBase - 4;        // the checksum's place

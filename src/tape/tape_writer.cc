@@ -16,8 +16,8 @@ std::string TapeImageName(int file_index) { return "tap" + NumberText(file_index
 
 void WriteTapeImages(TapeConversion& conversion, int64_t data_offset, uint8_t data_checksum,
                      int file_index) {
-  ByteFile own = conversion.directory.CreateByteFile(TapeImageName(file_index),
-                                                     location::kFileTape);
+  ByteFile own =
+      conversion.directory.CreateByteFile(TapeImageName(file_index), location::kFileTape);
   auto write_both = [&](std::string_view bytes) {
     conversion.combined_tape.WriteBytes(bytes);
     own.WriteBytes(bytes);

@@ -1,12 +1,12 @@
 #include "console/directory.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "console/failure.h"
 #include "console/mapped_file.h"

@@ -2,10 +2,9 @@
 // write-protected images, folders, devices, pipes, names with commas, quotes
 // and path separators. Nothing may hang, and nothing may be written except
 // the program's own outputs beside the start folder's image.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>

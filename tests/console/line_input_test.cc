@@ -55,10 +55,14 @@ class ReadLineTest : public ::testing::Test {
 
 TEST_F(ReadLineTest, EditingKeys) {
   EXPECT_EQ(Read("abc\bd\n"), "abd");
-  EXPECT_EQ(Read("abc\x7f\x7f" "e\n"), "ae");     // 127 is Backspace too
-  EXPECT_EQ(Read("abc\x1b[Dx\n"), "abx");         // Left arrow
-  EXPECT_EQ(Read("abc\x1bxy\n"), "xy");           // Esc clears the line
-  EXPECT_EQ(Read("\b\x1b[Da\x01\t\xff" "b\n"), "ab");  // other keys ignored
+  EXPECT_EQ(Read("abc\x7f\x7f"
+                 "e\n"),
+            "ae");                         // 127 is Backspace too
+  EXPECT_EQ(Read("abc\x1b[Dx\n"), "abx");  // Left arrow
+  EXPECT_EQ(Read("abc\x1bxy\n"), "xy");    // Esc clears the line
+  EXPECT_EQ(Read("\b\x1b[Da\x01\t\xff"
+                 "b\n"),
+            "ab");  // other keys ignored
   EXPECT_EQ(Read(std::string(300, 'q') + "\n"), std::string(255, 'q'));
 }
 
