@@ -50,6 +50,9 @@ class CartridgeImage {
   int64_t length() const { return static_cast<int64_t>(bytes_.size()); }
   // The byte at `position`, or nothing past the end.
   std::optional<uint8_t> ByteAt(int64_t position) const;
+  // The two-byte value at `position`, low byte first (0 to 65535), or
+  // nothing when either byte lies past the end.
+  std::optional<int> WordAt(int64_t position) const;
   // Up to `count` bytes from `position`; fewer, or none, at the end.
   std::string_view BytesAt(int64_t position, int64_t count) const;
 

@@ -13,17 +13,11 @@ namespace {
 // no record, so a short image is searched as far as it goes.
 bool HoldsRecord(const CartridgeImage& image, int64_t sector_offset, int number,
                  std::string_view name) {
-  const auto low = image.ByteAt(sector_offset + sector::kRecordLength);
-  const auto high = image.ByteAt(sector_offset + sector::kRecordLength + 1);
-  if (!low || !high || (*low == 0 && *high == 0)) return false;
+  const std::optional<int> length = image.WordAt(sector_offset + sector::kRecordLength);
+  if (!length || *length == 0) return false;
   const auto record_number = image.ByteAt(sector_offset + sector::kRecordNumber);
   if (!record_number || *record_number != number) return false;
   return image.BytesAt(sector_offset + sector::kRecordName, sector::kNameLength) == name;
-}
-
-int RecordLengthAt(const CartridgeImage& image, int64_t sector_offset) {
-  return *image.ByteAt(sector_offset + sector::kRecordLength + 1) * 256 +
-         *image.ByteAt(sector_offset + sector::kRecordLength);
 }
 
 }  // namespace
@@ -53,8 +47,8 @@ void ExtractFile(RunState& run, std::string_view record_name, int file_index, bo
       if (offset >= image.length()) break;
       if (!HoldsRecord(image, offset, appended + 1, record_name)) continue;
       found = true;
-      run.extracted.WriteBytes(
-          image.BytesAt(offset + sector::kRecordData, RecordLengthAt(image, offset)));
+      run.extracted.WriteBytes(image.BytesAt(offset + sector::kRecordData,
+                                             *image.WordAt(offset + sector::kRecordLength)));
       ++appended;
     }
   }

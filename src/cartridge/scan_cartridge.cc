@@ -20,10 +20,9 @@ constexpr int64_t kScanLimit = kStandardImageLength;
 // A header value shown in the catalogue: two bytes, low first, 0 to 65535. A
 // byte past the end of the image cannot be read.
 int HeaderValue(const CartridgeImage& image, int64_t position) {
-  const auto low = image.ByteAt(position);
-  const auto high = image.ByteAt(position + 1);
-  if (!low || !high) Fail(error::kInvalidValue, location::kHeaderField);
-  return *high * 256 + *low;
+  const std::optional<int> value = image.WordAt(position);
+  if (!value) Fail(error::kInvalidValue, location::kHeaderField);
+  return *value;
 }
 
 // One detail line of an entry: 14 blanks, the label, the value's number text.
@@ -98,8 +97,7 @@ void ScanCartridge(RunState& run) {
     // The scan ends when byte 18 of the sector is the image's last byte or
     // lies beyond it.
     if (image.length() <= offset + sector::kRecordLength + 2) Finish(run);
-    const int record_length = *image.ByteAt(offset + sector::kRecordLength + 1) * 256 +
-                              *image.ByteAt(offset + sector::kRecordLength);
+    const int record_length = *image.WordAt(offset + sector::kRecordLength);
     if (record_length == 0) continue;                                  // a free sector
     if (*image.ByteAt(offset + sector::kRecordNumber) != 0) continue;  // a later record
     const std::string_view name = image.BytesAt(offset + sector::kRecordName, sector::kNameLength);
