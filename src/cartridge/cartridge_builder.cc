@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "cartridge/cartridge_image.h"
 #include "console/failure.h"
 #include "syntax/basic_program_builder.h"
 
@@ -15,19 +16,6 @@ constexpr int kNoLocation = 0;
 
 // Where a program usually sits in memory; kept in a program's header.
 constexpr int kProgramAddress = 23755;
-
-// Offsets within a sector.
-constexpr int kHeaderFlag = 0;
-constexpr int kSectorNumber = 1;
-constexpr int kCartridgeName = 4;
-constexpr int kHeaderChecksum = 14;
-constexpr int kRecordFlags = 15;
-constexpr int kRecordNumber = 16;
-constexpr int kRecordLength = 17;
-constexpr int kRecordName = 19;
-constexpr int kRecordChecksum = 29;
-constexpr int kData = 30;
-constexpr int kDataChecksum = 542;
 
 constexpr uint8_t kLastRecordFlags = 0x06;
 constexpr uint8_t kRecordFlagsBeforeLast = 0x04;
@@ -188,21 +176,22 @@ std::string CartridgeBuilder::Build() const {
 
 void CartridgeBuilder::WriteSector(std::string& image, int sector, const Record* record) const {
   const size_t base = static_cast<size_t>(sector) * kSectorSize;
-  image[base + kHeaderFlag] = 0x01;
-  image[base + kSectorNumber] = static_cast<char>((sector_count_ - sector) & 0xFF);
-  image.replace(base + kCartridgeName, kNameSize, cartridge_name_);
-  image[base + kHeaderChecksum] = Checksum(image, base, kHeaderChecksum);
+  image[base + sector::kHeaderFlag] = 0x01;
+  image[base + sector::kSectorNumber] = static_cast<char>((sector_count_ - sector) & 0xFF);
+  image.replace(base + sector::kCartridgeName, kNameSize, cartridge_name_);
+  image[base + sector::kHeaderChecksum] = Checksum(image, base, sector::kHeaderChecksum);
   if (record) {
-    image[base + kRecordFlags] = static_cast<char>(record->flags);
-    image[base + kRecordNumber] = static_cast<char>(record->record_number & 0xFF);
-    image[base + kRecordLength] = static_cast<char>(record->data.size() & 0xFF);
-    image[base + kRecordLength + 1] = static_cast<char>(record->data.size() >> 8);
-    image.replace(base + kRecordName, kNameSize, record->name);
-    image.replace(base + kData, record->data.size(), record->data);
+    image[base + sector::kRecordFlags] = static_cast<char>(record->flags);
+    image[base + sector::kRecordNumber] = static_cast<char>(record->record_number & 0xFF);
+    image[base + sector::kRecordLength] = static_cast<char>(record->data.size() & 0xFF);
+    image[base + sector::kRecordLength + 1] = static_cast<char>(record->data.size() >> 8);
+    image.replace(base + sector::kRecordName, kNameSize, record->name);
+    image.replace(base + sector::kRecordData, record->data.size(), record->data);
   }
-  image[base + kRecordChecksum] =
-      Checksum(image, base + kRecordFlags, kRecordChecksum - kRecordFlags);
-  image[base + kDataChecksum] = Checksum(image, base + kData, kRecordDataSize);
+  image[base + sector::kRecordChecksum] =
+      Checksum(image, base + sector::kRecordFlags, sector::kRecordChecksum - sector::kRecordFlags);
+  image[base + sector::kDataChecksum] =
+      Checksum(image, base + sector::kRecordData, kRecordDataSize);
 }
 
 }  // namespace kestrel

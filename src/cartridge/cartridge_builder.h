@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cartridge/cartridge_image.h"
+
 namespace kestrel {
 
 // The fields of the 9-byte header that starts the contents of a program,
@@ -87,10 +89,10 @@ std::string DataFile(std::string_view bytes);
 //                           .Build();
 class CartridgeBuilder {
  public:
-  static constexpr int kSectorSize = 543;
-  static constexpr int kRecordDataSize = 512;
-  static constexpr int kStandardSectorCount = 254;
-  static constexpr int kNameSize = 10;
+  static constexpr int kSectorSize = static_cast<int>(kestrel::kSectorSize);
+  static constexpr int kRecordDataSize = static_cast<int>(sector::kDataAreaSize);
+  static constexpr int kStandardSectorCount = static_cast<int>(kSectorCount);
+  static constexpr int kNameSize = static_cast<int>(sector::kNameLength);
 
   // A name shorter than 10 bytes is padded with blanks; 10 bytes are used as
   // they are; a longer name fails with code 64. The same holds for file and

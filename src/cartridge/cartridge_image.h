@@ -19,14 +19,23 @@ inline constexpr int64_t kSectorCount = 254;
 // A standard image: 254 sectors and the write-protect byte.
 inline constexpr int64_t kStandardImageLength = kSectorCount * kSectorSize + 1;
 
-// Field offsets within a sector.
+// Field offsets within a sector. The program reads the cartridge name, the
+// record number, length and name, and the data; the flags, the sector number
+// and the checksums are there for images to be complete, and never read.
 namespace sector {
+inline constexpr int64_t kHeaderFlag = 0;
+inline constexpr int64_t kSectorNumber = 1;
 inline constexpr int64_t kCartridgeName = 4;
+inline constexpr int64_t kHeaderChecksum = 14;
+inline constexpr int64_t kRecordFlags = 15;
 inline constexpr int64_t kRecordNumber = 16;
 inline constexpr int64_t kRecordLength = 17;  // two bytes, low first
 inline constexpr int64_t kRecordName = 19;
+inline constexpr int64_t kRecordChecksum = 29;
 inline constexpr int64_t kRecordData = 30;
+inline constexpr int64_t kDataChecksum = 542;
 inline constexpr int64_t kNameLength = 10;
+inline constexpr int64_t kDataAreaSize = 512;
 }  // namespace sector
 
 // Offsets within the 9-byte header at the front of files of types 0 to 3.
