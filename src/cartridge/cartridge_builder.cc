@@ -20,11 +20,6 @@ constexpr int kProgramAddress = 23755;
 constexpr uint8_t kLastRecordFlags = 0x06;
 constexpr uint8_t kRecordFlagsBeforeLast = 0x04;
 
-void AppendTwoBytes(std::string& out, int value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
 std::string PaddedName(std::string_view name) {
   if (name.size() > CartridgeBuilder::kNameSize) Fail(error::kBadFileName, kNoLocation);
   std::string padded(name);
@@ -48,10 +43,11 @@ int ArrayNameField(char letter, int kind_bits) { return ((letter & 0x1F) | kind_
 std::string HeaderedFile(const FileHeaderFields& header, std::string_view data) {
   std::string out;
   out.push_back(static_cast<char>(header.type));
-  AppendTwoBytes(out, header.data_length < 0 ? static_cast<int>(data.size()) : header.data_length);
-  AppendTwoBytes(out, header.start);
-  AppendTwoBytes(out, header.program_length);
-  AppendTwoBytes(out, header.autostart);
+  AppendTwoBytesLowFirst(
+      out, header.data_length < 0 ? static_cast<int>(data.size()) : header.data_length);
+  AppendTwoBytesLowFirst(out, header.start);
+  AppendTwoBytesLowFirst(out, header.program_length);
+  AppendTwoBytesLowFirst(out, header.autostart);
   out.append(data);
   return out;
 }
@@ -71,7 +67,7 @@ std::string CodeFile(int start, std::string_view bytes) {
 
 std::string NumberArrayFile(char letter, const std::vector<double>& values) {
   std::string data(1, 1);  // one dimension
-  AppendTwoBytes(data, static_cast<int>(values.size()));
+  AppendTwoBytesLowFirst(data, static_cast<int>(values.size()));
   for (double value : values) data.append(StoredNumber(value));
   return HeaderedFile({.type = 1, .start = ArrayNameField(letter, 0x80)}, data);
 }
@@ -80,8 +76,8 @@ std::string CharacterArrayFile(char letter, const std::vector<std::string>& rows
   size_t width = 0;
   for (const std::string& row : rows) width = std::max(width, row.size());
   std::string data(1, 2);  // two dimensions: rows, then characters in a row
-  AppendTwoBytes(data, static_cast<int>(rows.size()));
-  AppendTwoBytes(data, static_cast<int>(width));
+  AppendTwoBytesLowFirst(data, static_cast<int>(rows.size()));
+  AppendTwoBytesLowFirst(data, static_cast<int>(width));
   for (const std::string& row : rows) {
     data.append(row);
     data.append(width - row.size(), ' ');

@@ -15,12 +15,12 @@ constexpr int kNoLocation = 0;
 constexpr char kNumberMarker = 0x0E;
 constexpr char kLineEnd = 0x0D;
 
+}  // namespace
+
 void AppendTwoBytesLowFirst(std::string& out, int value) {
   out.push_back(static_cast<char>(value & 0xFF));
   out.push_back(static_cast<char>((value >> 8) & 0xFF));
 }
-
-}  // namespace
 
 std::string StoredNumber(double value) {
   std::string out;
