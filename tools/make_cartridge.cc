@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cartridge/cartridge_builder.h"
-#include "console/failure.h"
-#include "syntax/basic_program_builder.h"
+#include "testkit/cartridge_builder.h"
+#include "platform/failure.h"
+#include "testkit/basic_program_builder.h"
 
 namespace kestrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/program_location.h"
+#include "platform/program_location.h"
 
 namespace kestrel {
 

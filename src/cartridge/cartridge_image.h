@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/mapped_file.h"
+#include "platform/mapped_file.h"
 
 namespace kestrel {
 

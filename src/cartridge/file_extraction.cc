@@ -1,7 +1,7 @@
 #include "cartridge/file_extraction.h"
 
-#include "console/number_text.h"
-#include "console/program_location.h"
+#include "platform/number_text.h"
+#include "platform/program_location.h"
 #include "syntax/strip_microdrive_syntax.h"
 #include "tape/convert_extracted_file.h"
 

@@ -4,11 +4,11 @@
 #define KESTREL_CARTRIDGE_RUN_STATE_H_
 
 #include "cartridge/cartridge_image.h"
-#include "console/byte_file.h"
+#include "platform/byte_file.h"
 #include "console/console.h"
-#include "console/directory.h"
+#include "platform/directory.h"
 #include "console/scratch_memory.h"
-#include "console/text_file.h"
+#include "platform/text_file.h"
 
 namespace kestrel {
 

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "cartridge/file_extraction.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "console/line_input.h"
-#include "console/number_text.h"
-#include "console/program_location.h"
-#include "console/text_sink.h"
-#include "console/work_directory.h"
+#include "platform/number_text.h"
+#include "platform/program_location.h"
+#include "platform/text_sink.h"
+#include "platform/work_directory.h"
 
 namespace kestrel {
 namespace {

@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace kestrel {
 

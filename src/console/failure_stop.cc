@@ -1,6 +1,6 @@
 #include "console/failure_stop.h"
 
-#include "console/number_text.h"
+#include "platform/number_text.h"
 
 namespace kestrel {
 

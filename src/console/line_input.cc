@@ -1,7 +1,7 @@
 #include "console/line_input.h"
 
-#include "console/failure.h"
-#include "console/number_text.h"
+#include "platform/failure.h"
+#include "platform/number_text.h"
 
 namespace kestrel {
 namespace {

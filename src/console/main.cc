@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "console/console.h"
-#include "console/directory.h"
-#include "console/failure.h"
+#include "platform/directory.h"
+#include "platform/failure.h"
 #include "console/failure_stop.h"
 #include "console/menu.h"
 #include "console/pipe_keyboard.h"

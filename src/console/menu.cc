@@ -5,10 +5,10 @@
 
 #include "cartridge/run_state.h"
 #include "cartridge/scan_cartridge.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "console/line_input.h"
-#include "console/program_location.h"
-#include "console/work_directory.h"
+#include "platform/program_location.h"
+#include "platform/work_directory.h"
 
 namespace kestrel {
 namespace {

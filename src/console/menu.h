@@ -4,7 +4,7 @@
 #define KESTREL_CONSOLE_MENU_H_
 
 #include "console/console.h"
-#include "console/directory.h"
+#include "platform/directory.h"
 
 namespace kestrel {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "console/failure.h"
-#include "console/program_location.h"
+#include "platform/failure.h"
+#include "platform/program_location.h"
 
 namespace kestrel {
 namespace {

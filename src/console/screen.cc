@@ -1,7 +1,7 @@
 #include "console/screen.h"
 
-#include "console/failure.h"
-#include "console/program_location.h"
+#include "platform/failure.h"
+#include "platform/program_location.h"
 
 namespace kestrel {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/byte_file.h"
-#include "console/program_location.h"
+#include "platform/byte_file.h"
+#include "platform/program_location.h"
 
 namespace kestrel {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "console/directory.h"
-#include "console/text_sink.h"
+#include "platform/directory.h"
+#include "platform/text_sink.h"
 
 namespace kestrel {
 

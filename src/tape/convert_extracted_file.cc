@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/failure.h"
-#include "console/program_location.h"
+#include "platform/failure.h"
+#include "platform/program_location.h"
 #include "tape/header_checksum.h"
 #include "tape/tape_block.h"
 #include "tape/tape_writer.h"

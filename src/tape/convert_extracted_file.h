@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-#include "console/byte_file.h"
-#include "console/directory.h"
+#include "platform/byte_file.h"
+#include "platform/directory.h"
 #include "console/scratch_memory.h"
-#include "console/text_sink.h"
+#include "platform/text_sink.h"
 
 namespace kestrel {
 

@@ -1,7 +1,7 @@
 #include "tape/tape_writer.h"
 
-#include "console/number_text.h"
-#include "console/program_location.h"
+#include "platform/number_text.h"
+#include "platform/program_location.h"
 #include "tape/tape_block.h"
 
 namespace kestrel {

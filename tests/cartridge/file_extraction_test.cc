@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cartridge/cartridge_builder.h"
+#include "testkit/cartridge_builder.h"
 #include "support/cartridge_layout.h"
 #include "support/same_bytes.h"
 #include "support/test_support.h"

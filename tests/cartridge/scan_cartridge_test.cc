@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge_builder.h"
+#include "testkit/cartridge_builder.h"
 #include "support/cartridge_layout.h"
 #include "support/test_support.h"
 

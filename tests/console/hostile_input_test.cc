@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cartridge/cartridge_builder.h"
+#include "testkit/cartridge_builder.h"
 #include "support/test_support.h"
 
 namespace kestrel {

@@ -34,8 +34,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/directory.h"
-#include "console/failure.h"
+#include "platform/directory.h"
+#include "platform/failure.h"
 #include "console/failure_stop.h"
 #include "console/keyboard.h"
 #include "console/menu.h"

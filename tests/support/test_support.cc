@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "console/console.h"
-#include "console/directory.h"
+#include "platform/directory.h"
 #include "console/failure_stop.h"
 #include "console/menu.h"
 

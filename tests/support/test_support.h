@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cartridge/cartridge_builder.h"
-#include "console/directory.h"
-#include "console/failure.h"
-#include "console/text_sink.h"
+#include "testkit/cartridge_builder.h"
+#include "platform/directory.h"
+#include "platform/failure.h"
+#include "platform/text_sink.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
-#include "syntax/basic_program_builder.h"
+#include "testkit/basic_program_builder.h"
 
 namespace kestrel {
 namespace {

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cartridge/cartridge_builder.h"
+#include "testkit/cartridge_builder.h"
 #include "support/cartridge_layout.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
-#include "syntax/basic_program_builder.h"
+#include "testkit/basic_program_builder.h"
 
 namespace kestrel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cartridge/cartridge_builder.h"
+#include "testkit/cartridge_builder.h"
 #include "console/scratch_memory.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"

@@ -1,4 +1,4 @@
-#include "console/directory.h"
+#include "platform/directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/program_location.h"
+#include "platform/failure.h"
+#include "platform/program_location.h"
 
 namespace kestrel {
 namespace {

@@ -1,11 +1,11 @@
-#include "console/byte_file.h"
+#include "platform/byte_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/directory.h"
-#include "console/failure.h"
+#include "platform/directory.h"
+#include "platform/failure.h"
 #include "support/test_support.h"
 
 namespace kestrel {

@@ -1,9 +1,9 @@
-#include "syntax/basic_program_builder.h"
+#include "testkit/basic_program_builder.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace kestrel {
 namespace {

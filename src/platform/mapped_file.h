@@ -1,13 +1,13 @@
 // A file opened read-only and mapped into memory, so that it is read once and
 // served from memory however often it is looked at.
-#ifndef KESTREL_CONSOLE_MAPPED_FILE_H_
-#define KESTREL_CONSOLE_MAPPED_FILE_H_
+#ifndef KESTREL_PLATFORM_MAPPED_FILE_H_
+#define KESTREL_PLATFORM_MAPPED_FILE_H_
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "console/directory.h"
+#include "platform/directory.h"
 
 namespace kestrel {
 
@@ -35,4 +35,4 @@ class MappedFile {
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_MAPPED_FILE_H_
+#endif  // KESTREL_PLATFORM_MAPPED_FILE_H_

@@ -1,7 +1,7 @@
 // The one text form of a number, used for everything printed and for the
 // names of the extracted files and tape images, and its inverse.
-#ifndef KESTREL_CONSOLE_NUMBER_TEXT_H_
-#define KESTREL_CONSOLE_NUMBER_TEXT_H_
+#ifndef KESTREL_PLATFORM_NUMBER_TEXT_H_
+#define KESTREL_PLATFORM_NUMBER_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -19,4 +19,4 @@ double ParseNumber(std::string_view text);
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_NUMBER_TEXT_H_
+#endif  // KESTREL_PLATFORM_NUMBER_TEXT_H_

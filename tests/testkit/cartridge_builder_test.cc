@@ -1,4 +1,4 @@
-#include "cartridge/cartridge_builder.h"
+#include "testkit/cartridge_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace kestrel {
 namespace {

@@ -1,8 +1,8 @@
 // A file read and written bytewise at explicit 0-based positions, through
 // buffers, so that sequential work costs a system call per block rather than
 // per byte.
-#ifndef KESTREL_CONSOLE_BYTE_FILE_H_
-#define KESTREL_CONSOLE_BYTE_FILE_H_
+#ifndef KESTREL_PLATFORM_BYTE_FILE_H_
+#define KESTREL_PLATFORM_BYTE_FILE_H_
 
 #include <cstdint>
 #include <memory>
@@ -73,4 +73,4 @@ class ByteFile {
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_BYTE_FILE_H_
+#endif  // KESTREL_PLATFORM_BYTE_FILE_H_

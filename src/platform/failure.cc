@@ -1,4 +1,4 @@
-#include "console/failure.h"
+#include "platform/failure.h"
 
 #include <cerrno>
 

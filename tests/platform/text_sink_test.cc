@@ -1,12 +1,12 @@
-#include "console/text_sink.h"
+#include "platform/text_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/console.h"
-#include "console/directory.h"
-#include "console/text_file.h"
+#include "platform/directory.h"
+#include "platform/text_file.h"
 #include "support/test_support.h"
 
 namespace kestrel {

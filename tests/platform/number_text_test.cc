@@ -1,11 +1,11 @@
-#include "console/number_text.h"
+#include "platform/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace kestrel {
 namespace {

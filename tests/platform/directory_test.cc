@@ -1,4 +1,4 @@
-#include "console/directory.h"
+#include "platform/directory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "console/failure.h"
-#include "console/mapped_file.h"
+#include "platform/failure.h"
+#include "platform/mapped_file.h"
 #include "console/scratch_memory.h"
 #include "support/test_support.h"
 

@@ -2,8 +2,8 @@
 // each operation on it an offset, so that a number names both the file and what
 // was being done to it (3403: writing a per-file tape image). Operations that
 // touch no stream have numbers of their own.
-#ifndef KESTREL_CONSOLE_PROGRAM_LOCATION_H_
-#define KESTREL_CONSOLE_PROGRAM_LOCATION_H_
+#ifndef KESTREL_PLATFORM_PROGRAM_LOCATION_H_
+#define KESTREL_PLATFORM_PROGRAM_LOCATION_H_
 
 namespace kestrel::location {
 
@@ -36,4 +36,4 @@ inline constexpr int kFileHeaderField = 3201;  // a tape header field past the f
 
 }  // namespace kestrel::location
 
-#endif  // KESTREL_CONSOLE_PROGRAM_LOCATION_H_
+#endif  // KESTREL_PLATFORM_PROGRAM_LOCATION_H_

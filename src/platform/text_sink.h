@@ -1,7 +1,7 @@
 // Item output on a text sink (the screen or a text file) with the column rules
 // that fix the exact spacing of everything the program shows and writes.
-#ifndef KESTREL_CONSOLE_TEXT_SINK_H_
-#define KESTREL_CONSOLE_TEXT_SINK_H_
+#ifndef KESTREL_PLATFORM_TEXT_SINK_H_
+#define KESTREL_PLATFORM_TEXT_SINK_H_
 
 #include <string_view>
 
@@ -30,4 +30,4 @@ void EndLine(TextSink& sink);
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_TEXT_SINK_H_
+#endif  // KESTREL_PLATFORM_TEXT_SINK_H_

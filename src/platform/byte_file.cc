@@ -1,4 +1,4 @@
-#include "console/byte_file.h"
+#include "platform/byte_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/failure.h"
-#include "console/program_location.h"
+#include "platform/failure.h"
+#include "platform/program_location.h"
 
 namespace kestrel {
 

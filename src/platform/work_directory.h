@@ -1,7 +1,7 @@
 // The work directory "tap&data" beside the cartridge image, in which the
 // extracted files and the per-file tape images are made.
-#ifndef KESTREL_CONSOLE_WORK_DIRECTORY_H_
-#define KESTREL_CONSOLE_WORK_DIRECTORY_H_
+#ifndef KESTREL_PLATFORM_WORK_DIRECTORY_H_
+#define KESTREL_PLATFORM_WORK_DIRECTORY_H_
 
 #include <string_view>
 
@@ -11,4 +11,4 @@ inline constexpr std::string_view kWorkDirectoryName = "tap&data";
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_WORK_DIRECTORY_H_
+#endif  // KESTREL_PLATFORM_WORK_DIRECTORY_H_

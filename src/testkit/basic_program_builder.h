@@ -6,8 +6,8 @@
 // length up to and including the closing 0x0D), the tokenised text, and 0x0D.
 // Keywords are single token bytes; a number written in the text is kept as its
 // digits followed by 0x0E and the number's 5-byte stored form.
-#ifndef KESTREL_SYNTAX_BASIC_PROGRAM_BUILDER_H_
-#define KESTREL_SYNTAX_BASIC_PROGRAM_BUILDER_H_
+#ifndef KESTREL_TESTKIT_BASIC_PROGRAM_BUILDER_H_
+#define KESTREL_TESTKIT_BASIC_PROGRAM_BUILDER_H_
 
 #include <cstdint>
 #include <string>
@@ -156,4 +156,4 @@ std::string BasicProgram(const std::vector<BasicLine>& lines);
 
 }  // namespace kestrel
 
-#endif  // KESTREL_SYNTAX_BASIC_PROGRAM_BUILDER_H_
+#endif  // KESTREL_TESTKIT_BASIC_PROGRAM_BUILDER_H_

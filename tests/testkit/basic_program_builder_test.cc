@@ -1,11 +1,11 @@
-#include "syntax/basic_program_builder.h"
+#include "testkit/basic_program_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace kestrel {
 namespace {

@@ -4,16 +4,16 @@
 // name exists in another case reuses it. The directory commands of the
 // program ("deltree/y", "md", "cd", "cd..") are done here by direct calls: no
 // command interpreter is started.
-#ifndef KESTREL_CONSOLE_DIRECTORY_H_
-#define KESTREL_CONSOLE_DIRECTORY_H_
+#ifndef KESTREL_PLATFORM_DIRECTORY_H_
+#define KESTREL_PLATFORM_DIRECTORY_H_
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/byte_file.h"
-#include "console/text_file.h"
+#include "platform/byte_file.h"
+#include "platform/text_file.h"
 
 namespace kestrel {
 
@@ -82,4 +82,4 @@ class Directory {
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_DIRECTORY_H_
+#endif  // KESTREL_PLATFORM_DIRECTORY_H_

@@ -1,8 +1,8 @@
-#include "console/text_sink.h"
+#include "platform/text_sink.h"
 
 #include <string>
 
-#include "console/number_text.h"
+#include "platform/number_text.h"
 
 namespace kestrel {
 

@@ -1,11 +1,11 @@
-#include "cartridge/cartridge_builder.h"
+#include "testkit/cartridge_builder.h"
 
 #include <algorithm>
 #include <random>
 
 #include "cartridge/cartridge_image.h"
-#include "console/failure.h"
-#include "syntax/basic_program_builder.h"
+#include "platform/failure.h"
+#include "testkit/basic_program_builder.h"
 
 namespace kestrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/text_file.h"
+#include "platform/text_file.h"
 
 namespace kestrel {
 

@@ -1,10 +1,10 @@
 // A text output file: the catalogue. Items are appended unchanged, lines end
 // with CR LF, and lines have no width.
-#ifndef KESTREL_CONSOLE_TEXT_FILE_H_
-#define KESTREL_CONSOLE_TEXT_FILE_H_
+#ifndef KESTREL_PLATFORM_TEXT_FILE_H_
+#define KESTREL_PLATFORM_TEXT_FILE_H_
 
-#include "console/byte_file.h"
-#include "console/text_sink.h"
+#include "platform/byte_file.h"
+#include "platform/text_sink.h"
 
 namespace kestrel {
 
@@ -26,4 +26,4 @@ class TextFile : public TextSink {
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_TEXT_FILE_H_
+#endif  // KESTREL_PLATFORM_TEXT_FILE_H_

@@ -1,8 +1,8 @@
 // The two ways the program ends early: a failure (shown as the one-line failure
 // stop) and an orderly end (no message). Both unwind to the entry point, which
 // closes every stream on the way and turns them into the process's end.
-#ifndef KESTREL_CONSOLE_FAILURE_H_
-#define KESTREL_CONSOLE_FAILURE_H_
+#ifndef KESTREL_PLATFORM_FAILURE_H_
+#define KESTREL_PLATFORM_FAILURE_H_
 
 #include <exception>
 
@@ -58,4 +58,4 @@ int ErrorCodeForErrno(int err);
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CONSOLE_FAILURE_H_
+#endif  // KESTREL_PLATFORM_FAILURE_H_

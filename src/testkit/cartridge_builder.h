@@ -24,8 +24,8 @@
 //
 // Failures (a name longer than 10 bytes, too many records for the sectors, two
 // records in one sector...) throw Failure with no pgm-ctr location (0).
-#ifndef KESTREL_CARTRIDGE_CARTRIDGE_BUILDER_H_
-#define KESTREL_CARTRIDGE_CARTRIDGE_BUILDER_H_
+#ifndef KESTREL_TESTKIT_CARTRIDGE_BUILDER_H_
+#define KESTREL_TESTKIT_CARTRIDGE_BUILDER_H_
 
 #include <cstdint>
 #include <optional>
@@ -156,4 +156,4 @@ class CartridgeBuilder {
 
 }  // namespace kestrel
 
-#endif  // KESTREL_CARTRIDGE_CARTRIDGE_BUILDER_H_
+#endif  // KESTREL_TESTKIT_CARTRIDGE_BUILDER_H_
