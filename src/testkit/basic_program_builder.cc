@@ -12,9 +12,6 @@ namespace {
 // their failures carry no pgm-ctr location.
 constexpr int kNoLocation = 0;
 
-constexpr char kNumberMarker = 0x0E;
-constexpr char kLineEnd = 0x0D;
-
 }  // namespace
 
 void AppendTwoBytesLowFirst(std::string& out, int value) {
@@ -70,7 +67,7 @@ BasicLine& BasicLine::Number(int value) { return Number(std::to_string(value), v
 
 BasicLine& BasicLine::Number(std::string_view written, double value) {
   text_.append(written);
-  text_.push_back(kNumberMarker);
+  text_.push_back(static_cast<char>(stored::kNumberMarker));
   text_.append(StoredNumber(value));
   return *this;
 }
@@ -86,7 +83,7 @@ std::string BasicLine::Bytes() const {
   out.push_back(static_cast<char>(number_ & 0xFF));
   AppendTwoBytesLowFirst(out, static_cast<int>(text_.size()) + 1);
   out.append(text_);
-  out.push_back(kLineEnd);
+  out.push_back(static_cast<char>(stored::kLineEnd));
   return out;
 }
 

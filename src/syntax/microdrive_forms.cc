@@ -1,0 +1,131 @@
+#include "syntax/microdrive_forms.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "syntax/basic_tokens.h"
+
+namespace kestrel {
+namespace {
+
+// The file header: type, data length, start, program length (bytes 5-6, low
+// byte first) and autostart line.
+constexpr size_t kFileHeaderSize = 9;
+constexpr size_t kProgramLengthOffset = 5;
+
+// A stored line starts with its number (2 bytes) and the length of its text
+// (2 bytes, low byte first); the text follows.
+constexpr size_t kLineLengthOffset = 2;
+constexpr size_t kLineFieldsSize = 4;
+
+// "*", the channel "m" or "M" in quotes, and the first separator: the part of
+// a form that stands directly after the keyword, one byte after another.
+constexpr size_t kChannelPartSize = 5;
+
+constexpr uint8_t kStar = '*';
+constexpr uint8_t kStatementEnd = ':';
+constexpr uint8_t kOpenBracket = '(';
+constexpr uint8_t kCloseBracket = ')';
+constexpr char kBlank = ' ';
+
+uint8_t ByteAt(const std::string& file, size_t at) { return static_cast<uint8_t>(file[at]); }
+
+size_t TwoBytesLowFirst(const std::string& file, size_t at) {
+  return size_t{ByteAt(file, at)} | size_t{ByteAt(file, at + 1)} << 8;
+}
+
+bool TakesMicrodriveForm(uint8_t byte) {
+  return byte == token::kLoad || byte == token::kSave || byte == token::kMerge ||
+         byte == token::kVerify;
+}
+
+bool IsSeparator(uint8_t byte) { return byte == ';' || byte == ','; }
+
+bool IsMicrodriveChannel(uint8_t byte) { return byte == 'm' || byte == 'M'; }
+
+// Where the element of a line's text that starts at `at` ends: a string runs
+// through its closing quote (to `extent` when it has none), a stored number
+// through the five bytes after its marker (at most to `extent`), and any
+// other byte is an element of its own. Strings and stored numbers are passed
+// over whole, so nothing inside them is taken for a keyword, a separator, a
+// bracket or the end mark.
+size_t ElementEnd(const std::string& file, size_t at, size_t extent) {
+  const uint8_t byte = ByteAt(file, at);
+  if (byte == stored::kQuote) {
+    const auto text_end = file.begin() + static_cast<std::ptrdiff_t>(extent);
+    const auto close =
+        std::find(file.begin() + static_cast<std::ptrdiff_t>(at) + 1, text_end, stored::kQuote);
+    return close == text_end ? extent : static_cast<size_t>(close - file.begin()) + 1;
+  }
+  if (byte == stored::kNumberMarker) return std::min(at + 1 + stored::kStoredNumberSize, extent);
+  return at + 1;
+}
+
+// When the bytes from `star` on, up to the line's end mark, continue a
+// keyword into a microdrive form, the position after the form's last
+// separator. The drive number between the separators is any expression: it
+// ends at the first ";" or "," outside strings, stored numbers and brackets.
+// A ":" ends the statement, and the end mark or `extent` the line's text;
+// either one before that separator leaves no form.
+std::optional<size_t> MicrodriveFormEnd(const std::string& file, size_t star, size_t extent) {
+  if (extent - star < kChannelPartSize || ByteAt(file, star) != kStar ||
+      ByteAt(file, star + 1) != stored::kQuote || !IsMicrodriveChannel(ByteAt(file, star + 2)) ||
+      ByteAt(file, star + 3) != stored::kQuote || !IsSeparator(ByteAt(file, star + 4))) {
+    return std::nullopt;
+  }
+  int depth = 0;  // of brackets; a ")" with no "(" open leaves it at 0
+  for (size_t at = star + kChannelPartSize; at < extent; at = ElementEnd(file, at, extent)) {
+    const uint8_t byte = ByteAt(file, at);
+    if (byte == stored::kLineEnd || byte == kStatementEnd) return std::nullopt;
+    if (depth == 0 && IsSeparator(byte)) return at + 1;
+    if (byte == kOpenBracket) ++depth;
+    if (byte == kCloseBracket && depth > 0) --depth;
+  }
+  return std::nullopt;
+}
+
+// Rewrites the forms in the text of one line, the bytes from `text` up to
+// its end mark (the first 0x0D outside strings and stored numbers) or to
+// `extent`; returns how many it rewrote.
+int RewriteLine(std::string& file, size_t text, size_t extent) {
+  int changes = 0;
+  size_t at = text;
+  while (at < extent && ByteAt(file, at) != stored::kLineEnd) {
+    if (TakesMicrodriveForm(ByteAt(file, at))) {
+      if (const std::optional<size_t> form_end = MicrodriveFormEnd(file, at + 1, extent)) {
+        // From "*" through the last separator: the keyword then reads as its
+        // tape form, and the line keeps its length.
+        file.replace(at + 1, *form_end - at - 1, *form_end - at - 1, kBlank);
+        ++changes;
+        at = *form_end;
+        continue;
+      }
+    }
+    at = ElementEnd(file, at, extent);
+  }
+  return changes;
+}
+
+}  // namespace
+
+int RewriteMicrodriveForms(std::string& file) {
+  if (file.size() < kFileHeaderSize) return 0;
+  const size_t program_end =
+      std::min(file.size(), kFileHeaderSize + TwoBytesLowFirst(file, kProgramLengthOffset));
+  int changes = 0;
+  // A line whose length runs past the program is rewritten up to the
+  // program's end, and is the last; so is a line whose number and length do
+  // not fit in what is left.
+  for (size_t line = kFileHeaderSize; line + kLineFieldsSize <= program_end;) {
+    const size_t text = line + kLineFieldsSize;
+    const size_t length = TwoBytesLowFirst(file, line + kLineLengthOffset);
+    changes += RewriteLine(file, text, std::min(text + length, program_end));
+    line = text + length;
+  }
+  return changes;
+}
+
+}  // namespace kestrel
