@@ -31,4 +31,31 @@ std::string_view CartridgeImage::BytesAt(int64_t position, int64_t count) const 
   return {reinterpret_cast<const char*>(bytes_.data() + position), static_cast<size_t>(take)};
 }
 
+std::optional<RecordDescriptor> CartridgeImage::RecordAt(int64_t sector_offset) const {
+  const std::optional<int> length = WordAt(sector_offset + sector::kRecordLength);
+  const std::optional<uint8_t> number = ByteAt(sector_offset + sector::kRecordNumber);
+  if (!length || !number || *length == 0 || *length > kMaxRecordLength) return std::nullopt;
+  const std::string_view name = BytesAt(sector_offset + sector::kRecordName, sector::kNameLength);
+  if (name.size() < sector::kNameLength) return std::nullopt;
+  return RecordDescriptor{*number, *length, name};
+}
+
+uint8_t SectorChecksum(std::string_view bytes) {
+  unsigned sum = 0;
+  for (const char byte : bytes) sum += static_cast<uint8_t>(byte);
+  return static_cast<uint8_t>(sum % 255);
+}
+
+bool CartridgeImage::IsSound(int64_t sector_offset) const {
+  if (sector_offset < 0 || sector_offset + kSectorSize > length()) return false;
+  const std::string_view sector = BytesAt(sector_offset, kSectorSize);
+  const auto sum_holds = [&](int64_t first, int64_t checksum_at) {
+    const auto span =
+        sector.substr(static_cast<size_t>(first), static_cast<size_t>(checksum_at - first));
+    return SectorChecksum(span) == static_cast<uint8_t>(sector[static_cast<size_t>(checksum_at)]);
+  };
+  return sum_holds(sector::kRecordFlags, sector::kRecordChecksum) &&
+         sum_holds(sector::kRecordData, sector::kDataChecksum);
+}
+
 }  // namespace kestrel

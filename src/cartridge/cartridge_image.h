@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory.h"
 #include "platform/mapped_file.h"
 
 namespace kestrel {
@@ -38,15 +39,23 @@ inline constexpr int64_t kNameLength = 10;
 inline constexpr int64_t kDataAreaSize = 512;
 }  // namespace sector
 
-// Offsets within the 9-byte header at the front of files of types 0 to 3.
-namespace file_header {
-inline constexpr int64_t kFileType = 0;
-inline constexpr int64_t kDataLength = 1;
-inline constexpr int64_t kStartAddress = 3;
-inline constexpr int64_t kProgramLength = 5;
-inline constexpr int64_t kAutostartLine = 7;
-inline constexpr int64_t kSize = 9;
-}  // namespace file_header
+// A record's data area holds at most this many bytes; a descriptor claiming
+// more is garbage, and its sector holds no record.
+inline constexpr int kMaxRecordLength = 512;
+
+// Bit 1 of the record flags marks a file's last record.
+inline constexpr int kEndOfFileFlag = 0x02;
+
+// What a sector's record descriptor says: the record's place in its file, its
+// length (1 to 512) and the file's name.
+struct RecordDescriptor {
+  int number;
+  int length;
+  std::string_view name;
+};
+
+// The Interface 1's checksum of a run of sector bytes: their sum modulo 255.
+uint8_t SectorChecksum(std::string_view bytes);
 
 class CartridgeImage {
  public:
@@ -64,6 +73,14 @@ class CartridgeImage {
   std::optional<int> WordAt(int64_t position) const;
   // Up to `count` bytes from `position`; fewer, or none, at the end.
   std::string_view BytesAt(int64_t position, int64_t count) const;
+
+  // The record held by the sector at `sector_offset`, or nothing for a free
+  // sector (record length 0), a garbage descriptor (length over 512) or a
+  // descriptor cut off by the image's end.
+  std::optional<RecordDescriptor> RecordAt(int64_t sector_offset) const;
+  // True when the sector is whole and its descriptor and data checksums both
+  // hold, as the Interface 1 writes them: each the sum of its bytes modulo 255.
+  bool IsSound(int64_t sector_offset) const;
 
  private:
   MappedFile file_;

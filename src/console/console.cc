@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "platform/failure.h"
+#include "console/program_end.h"
 
 namespace kestrel {
 

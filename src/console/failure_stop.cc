@@ -1,11 +1,13 @@
 #include "console/failure_stop.h"
 
+#include "console/colours.h"
+#include "console/colours.h"
 #include "platform/number_text.h"
 
 namespace kestrel {
 
 void ShowFailureStop(Screen& screen, const Failure& failure) {
-  screen.SetColours(7, 0);
+  screen.SetColours(colour::kLightGrey, colour::kBlack);
   screen.LineEnd();
   screen.Put("Error");
   screen.Put(NumberText(failure.code()) + " ");

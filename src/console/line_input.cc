@@ -1,6 +1,6 @@
 #include "console/line_input.h"
 
-#include "platform/failure.h"
+#include "console/program_end.h"
 #include "platform/number_text.h"
 
 namespace kestrel {

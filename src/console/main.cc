@@ -1,6 +1,6 @@
 // The entry point: sets up the console on whatever the standard streams are
 // (a terminal, or pipes and files), runs the program, and turns its end or
-// failure into the end of the process. The exit status is always 0.
+// failure into the end of the process. The exit status is 1 after a failure stop, 0 otherwise.
 #include <unistd.h>
 
 #include <exception>
@@ -9,14 +9,15 @@
 #include <optional>
 
 #include "console/console.h"
-#include "platform/directory.h"
-#include "platform/failure.h"
 #include "console/failure_stop.h"
 #include "console/menu.h"
 #include "console/pipe_keyboard.h"
+#include "console/program_end.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "console/transcript.h"
+#include "platform/directory.h"
+#include "platform/failure.h"
 
 namespace kestrel {
 namespace {
@@ -49,16 +50,22 @@ int Run() {
   }
   Console console(screen, *keyboard, presenter);
 
+  // A failure stop exits with status 1, so that scripts see it; every other
+  // end with 0.
+  int status = 0;
   try {
     Directory start = Directory::StartDirectory();
     RunProgram(console, start);
   } catch (const ProgramEnd&) {
   } catch (const Failure& failure) {
     ShowFailureStop(screen, failure);
+    status = 1;
   } catch (const std::bad_alloc&) {
     ShowFailureStop(screen, Failure(error::kOutOfMemory, kUnexpectedFailure));
+    status = 1;
   } catch (const std::exception&) {
     ShowFailureStop(screen, Failure(error::kFileSystem, kUnexpectedFailure));
+    status = 1;
   }
   // Every stream of the run is closed by now; show the last of the screen,
   // then hand the terminal back (the destructors, in reverse order).
@@ -66,7 +73,7 @@ int Run() {
   // the cursor on a fresh one.
   if (transcript && screen.column() != 0) transcript->OnLineBreak();
   console.Present();
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "console/menu.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "cartridge/run_state.h"
+#include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
-#include "platform/failure.h"
+#include "console/colours.h"
 #include "console/line_input.h"
+#include "console/program_end.h"
+#include "console/screen_reporter.h"
+#include "console/work_directory_outputs.h"
 #include "platform/program_location.h"
 #include "platform/work_directory.h"
 
@@ -72,11 +76,11 @@ void ShowInformation(Console& console) {
 }
 
 // The menu loop: returns the chosen mode, having shown the information
-// screen as often as asked. "x" ends the program.
-RunMode ChooseMode(Console& console, Directory& start) {
+// screen as often as asked, or nothing for "x".
+std::optional<RunMode> ChooseMode(Console& console, Directory& start) {
   for (;;) {
     start.RemoveTree(kWorkDirectoryName);
-    console.screen().SetColours(10, 0);
+    console.screen().SetColours(colour::kLightGreen, colour::kBlack);
     console.screen().Clear();
     ShowMenu(console.sink());
     const std::string choice = ReadLine(console, "").TakeTextItem();
@@ -84,7 +88,7 @@ RunMode ChooseMode(Console& console, Directory& start) {
     if (choice == "2") return RunMode::kConvert;
     if (choice == "3") return RunMode::kConvertStripped;
     if (choice == "4") ShowInformation(console);
-    if (choice == "x" || choice == "X") EndProgram();
+    if (choice == "x" || choice == "X") return std::nullopt;
   }
 }
 
@@ -97,28 +101,61 @@ std::string AskCartridgeName(Console& console) {
   }
 }
 
+// The end of a scan that read the whole image: the work directory goes after
+// a catalogue run, and "DONE!" waits for Enter.
+void Finish(Console& console, Directory& directory, RunMode mode) {
+  TextSink& screen = console.sink();
+  EndLine(screen);
+  if (mode == RunMode::kCatalogue) {
+    directory.Leave(location::kLeaveWorkDirectory);
+    directory.RemoveTree(kWorkDirectoryName);
+    EndLine(screen);
+  }
+  PrintText(screen, "DONE!");
+  EndLine(screen);
+  ReadLine(console, "").TakeNumberItem();
+}
+
 }  // namespace
 
 void RunProgram(Console& console, Directory& start) {
-  const RunMode mode = ChooseMode(console, start);
-  // The run's state lives on the heap: it holds the 64 KiB scratch memory.
-  auto run = std::make_unique<RunState>(console, start);
-  run->mode = mode;
-  if (mode != RunMode::kCatalogue) {
-    run->combined_tape = start.CreateByteFile("tape.tap", location::kCombinedTape);
-  }
+  const std::optional<RunMode> mode = ChooseMode(console, start);
+  if (!mode) return;
   const std::string name = AskCartridgeName(console);
-  run->image = CartridgeImage::Open(start, name + ".mdr");
-  run->catalogue = start.OpenTextOutput("catalog.txt", location::kCatalogue);
+  const CartridgeImage image = CartridgeImage::Open(start, name + ".mdr");
+  // "tape.tap" is made only once a cartridge has opened, so that a mistyped
+  // name leaves an earlier one as it was.
+  ByteFile combined_tape;
+  if (*mode != RunMode::kCatalogue) {
+    combined_tape = start.CreateByteFile("tape.tap", location::kCombinedTape);
+  }
+  TextFile catalogue = start.OpenTextOutput("catalog.txt", location::kCatalogue);
   start.MakeDirectory(kWorkDirectoryName, location::kMakeWorkDirectory);
   start.Enter(kWorkDirectoryName, location::kEnterWorkDirectory);
+
+  WorkDirectoryOutputs outputs(start, std::move(catalogue), std::move(combined_tape));
+  ScreenReporter reporter(console.sink());
+  ScanEnd end;
   try {
-    ScanCartridge(*run);
+    end = ScanCartridge(image, *mode, outputs, reporter);
   } catch (const ProgramEnd&) {
-    // The orderly ends close every stream; a failure to store what was
-    // written is still a failure.
-    run->CloseStreams();
+    // Ctrl+Break: what was written is still stored, and a disk that refuses
+    // it is still a failure.
+    outputs.Close();
     throw;
+  }
+  outputs.Close();
+  switch (end) {
+    case ScanEnd::kFinished:
+      Finish(console, start, *mode);
+      break;
+    case ScanEnd::kNameCutShort:
+      PrintText(console.sink(), "FINE");
+      EndLine(console.sink());
+      break;
+    case ScanEnd::kTypeCutShort:
+    case ScanEnd::kPastStandard:
+      break;  // silent ends
   }
 }
 

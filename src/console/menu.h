@@ -9,8 +9,9 @@
 namespace kestrel {
 
 // Runs the program in `start` (the directory holding the cartridge image).
-// Never returns: it ends with ProgramEnd or a Failure.
-[[noreturn]] void RunProgram(Console& console, Directory& start);
+// Returns at the program's orderly ends; Ctrl+Break and the end of the
+// keyboard input throw ProgramEnd, failures Failure.
+void RunProgram(Console& console, Directory& start);
 
 }  // namespace kestrel
 

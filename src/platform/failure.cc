@@ -6,8 +6,6 @@ namespace kestrel {
 
 void Fail(int code, int location) { throw Failure(code, location); }
 
-void EndProgram() { throw ProgramEnd(); }
-
 int ErrorCodeForErrno(int err) {
   // The one table from the operating system's errors to the program's codes.
   struct Mapping {

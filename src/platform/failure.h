@@ -1,6 +1,5 @@
-// The two ways the program ends early: a failure (shown as the one-line failure
-// stop) and an orderly end (no message). Both unwind to the entry point, which
-// closes every stream on the way and turns them into the process's end.
+// A failed operation, with the error code shown to the user. It unwinds to
+// the face that started the work, closing every stream on the way.
 #ifndef KESTREL_PLATFORM_FAILURE_H_
 #define KESTREL_PLATFORM_FAILURE_H_
 
@@ -22,15 +21,7 @@ class Failure : public std::exception {
   int location_;
 };
 
-// The orderly end of the program: "x" at the menu, the end of the scan,
-// Ctrl+Break or the end of the keyboard input. Nothing is shown.
-class ProgramEnd : public std::exception {
- public:
-  const char* what() const noexcept override { return "kestrel end"; }
-};
-
 [[noreturn]] void Fail(int code, int location);
-[[noreturn]] void EndProgram();
 
 // Error codes that the program can meet.
 namespace error {

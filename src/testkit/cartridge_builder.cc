@@ -27,11 +27,9 @@ std::string PaddedName(std::string_view name) {
   return padded;
 }
 
-// The sum of `count` bytes from `at`, mod 255.
+// The Interface 1's checksum of `count` bytes from `at`.
 char Checksum(const std::string& image, size_t at, size_t count) {
-  unsigned sum = 0;
-  for (size_t i = 0; i < count; ++i) sum += static_cast<uint8_t>(image[at + i]);
-  return static_cast<char>(sum % 255);
+  return static_cast<char>(SectorChecksum(std::string_view(image).substr(at, count)));
 }
 
 // The header field holding an array's variable name: the letter's low five
@@ -100,6 +98,21 @@ CartridgeBuilder& CartridgeBuilder::PlaceRecord(int sector, int record_number,
                                                 uint8_t record_flags) {
   if (data.size() > kRecordDataSize) Fail(error::kInvalidValue, kNoLocation);
   placed_.push_back({sector, {record_number, PaddedName(name), std::string(data), record_flags}});
+  return *this;
+}
+
+CartridgeBuilder& CartridgeBuilder::DamageSector(int sector) {
+  damaged_.insert(sector);
+  return *this;
+}
+
+CartridgeBuilder& CartridgeBuilder::SetRecordLength(int sector, int record_length) {
+  record_lengths_[sector] = record_length;
+  return *this;
+}
+
+CartridgeBuilder& CartridgeBuilder::SetHeaderFlag(int sector, uint8_t flag) {
+  header_flags_[sector] = flag;
   return *this;
 }
 
@@ -172,7 +185,9 @@ std::string CartridgeBuilder::Build() const {
 
 void CartridgeBuilder::WriteSector(std::string& image, int sector, const Record* record) const {
   const size_t base = static_cast<size_t>(sector) * kSectorSize;
-  image[base + sector::kHeaderFlag] = 0x01;
+  const auto flag = header_flags_.find(sector);
+  image[base + sector::kHeaderFlag] =
+      static_cast<char>(flag == header_flags_.end() ? 0x01 : flag->second);
   image[base + sector::kSectorNumber] = static_cast<char>((sector_count_ - sector) & 0xFF);
   image.replace(base + sector::kCartridgeName, kNameSize, cartridge_name_);
   image[base + sector::kHeaderChecksum] = Checksum(image, base, sector::kHeaderChecksum);
@@ -184,10 +199,18 @@ void CartridgeBuilder::WriteSector(std::string& image, int sector, const Record*
     image.replace(base + sector::kRecordName, kNameSize, record->name);
     image.replace(base + sector::kRecordData, record->data.size(), record->data);
   }
+  if (const auto length = record_lengths_.find(sector); length != record_lengths_.end()) {
+    image[base + sector::kRecordLength] = static_cast<char>(length->second & 0xFF);
+    image[base + sector::kRecordLength + 1] = static_cast<char>((length->second >> 8) & 0xFF);
+  }
   image[base + sector::kRecordChecksum] =
       Checksum(image, base + sector::kRecordFlags, sector::kRecordChecksum - sector::kRecordFlags);
   image[base + sector::kDataChecksum] =
       Checksum(image, base + sector::kRecordData, kRecordDataSize);
+  if (damaged_.contains(sector)) {
+    image[base + sector::kDataChecksum] =
+        static_cast<char>(image[base + sector::kDataChecksum] + 1);
+  }
 }
 
 }  // namespace kestrel

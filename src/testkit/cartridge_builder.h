@@ -28,7 +28,9 @@
 #define KESTREL_TESTKIT_CARTRIDGE_BUILDER_H_
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +111,19 @@ class CartridgeBuilder {
   CartridgeBuilder& PlaceRecord(int sector, int record_number, std::string_view name,
                                 std::string_view data, uint8_t record_flags = 0x06);
 
+  // Makes the sector's data checksum wrong, as a decayed sector reads: its
+  // record is no longer sound.
+  CartridgeBuilder& DamageSector(int sector);
+
+  // Gives the sector's descriptor a record length of its own (a garbage
+  // descriptor claiming more than 512 bytes, say); the descriptor's checksum
+  // still holds.
+  CartridgeBuilder& SetRecordLength(int sector, int record_length);
+
+  // Sets the sector's header flag (0x01 unless set; the Interface 1 and
+  // emulators write 0x01, other writers set further bits).
+  CartridgeBuilder& SetHeaderFlag(int sector, uint8_t flag);
+
   // Sectors in the image (254 unless set). Fewer or more are allowed.
   CartridgeBuilder& SetSectorCount(int count);
 
@@ -152,6 +167,9 @@ class CartridgeBuilder {
   int sector_count_ = kStandardSectorCount;
   std::optional<uint8_t> trailing_byte_ = 0;
   std::optional<uint32_t> scramble_seed_;
+  std::map<int, int> record_lengths_;
+  std::map<int, uint8_t> header_flags_;
+  std::set<int> damaged_;
 };
 
 }  // namespace kestrel

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
 #include "support/cartridge_layout.h"
 #include "support/same_bytes.h"
 #include "support/test_support.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {
@@ -120,6 +120,7 @@ TEST(FileExtractionTest, GatheringFollowsRecordNumbersAndExactNames) {
     std::string what;
     std::vector<Placed> records;
     std::vector<std::string> files;  // FILE 1.txt, FILE 2.txt, ...
+    std::vector<int> damaged = {};   // sectors whose data checksum fails
   };
   const std::string prog = "prog";
   const Case cases[] = {
@@ -132,9 +133,21 @@ TEST(FileExtractionTest, GatheringFollowsRecordNumbersAndExactNames) {
       {"a duplicate record 1: the first sector wins",
        {{0, 0, prog, r0}, {1, 1, prog, r1}, {2, 1, prog, r1_other}, {3, 2, prog, r2}},
        {r0 + r1 + r2}},
-      {"a record is taken from the first sector met while its number is sought",
+      {"two sound copies: the first in image order wins",
        {{0, 0, prog, r0}, {1, 2, prog, r2_other}, {2, 1, prog, r1}, {3, 2, prog, r2}},
-       {r0 + r1 + r2}},
+       {r0 + r1 + r2_other}},
+      {"no sound copy: the first sector met while its number is sought",
+       {{0, 0, prog, r0}, {1, 2, prog, r2_other}, {2, 1, prog, r1}, {3, 2, prog, r2}},
+       {r0 + r1 + r2},
+       {1, 3}},
+      {"a damaged copy before its sound copy: the sound one wins",
+       {{0, 0, prog, r0},
+        {1, 1, prog, r1_other},
+        {2, 2, prog, r2_other},
+        {3, 1, prog, r1},
+        {4, 2, prog, r2}},
+       {r0 + r1 + r2},
+       {1, 2}},
       {"a duplicate record 0 is a file of its own with the same further records",
        {{0, 0, prog, r0}, {1, 1, prog, r1}, {2, 0, prog, r0_again}, {3, 2, prog, r2}},
        {r0 + r1 + r2, r0_again + r1 + r2}},
@@ -156,6 +169,7 @@ TEST(FileExtractionTest, GatheringFollowsRecordNumbersAndExactNames) {
     SCOPED_TRACE(c.what);
     CartridgeBuilder builder("cart");
     for (const Placed& p : c.records) builder.PlaceRecord(p.sector, p.number, p.name, p.data);
+    for (const int sector : c.damaged) builder.DamageSector(sector);
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(RunOn(dir, builder.Build()));
     ASSERT_EQ(ExtractedFiles(dir).size(), c.files.size());

@@ -80,10 +80,14 @@ bool ShowsNamePrompt(const PaneView& view, std::string_view typed = "") {
 
 // The line the shell prints after the program, then its prompt with the
 // cursor after it.
-bool ShowsStatusThenPrompt(const PaneView& view) {
-  const int status = view.FindRow("status=0");
+bool ShowsStatusLineThenPrompt(const PaneView& view, std::string_view line) {
+  const int status = view.FindRow(line);
   return status >= 0 && view.FindRow(TmuxSession::kPrompt, status + 1) == status + 1 &&
          CursorAt(view, status + 1, static_cast<int>(TmuxSession::kPrompt.size()) + 1);
+}
+
+bool ShowsStatusThenPrompt(const PaneView& view) {
+  return ShowsStatusLineThenPrompt(view, "status=0");
 }
 
 class TerminalSessionTest : public ::testing::Test {
@@ -124,13 +128,15 @@ class TerminalSessionTest : public ::testing::Test {
     ASSERT_TRUE(Await("the name prompt", [](const PaneView& v) { return ShowsNamePrompt(v); }));
   }
 
-  // The program has ended with exit status 0 and handed the terminal back:
+  // The program has ended with exit status `status` and handed the terminal back:
   // the shell's lines in the terminal's own colours, the input mode the shell
   // had (line editing, echo, signal keys, CR to NL, flow control), and the
   // shell answering a command.
-  void ExpectTerminalHandedBack() {
-    ASSERT_TRUE(Await("status=0 and the shell's prompt", ShowsStatusThenPrompt));
-    const int status = view_.FindRow("status=0");
+  void ExpectTerminalHandedBack(int exit_status = 0) {
+    const std::string line = "status=" + std::to_string(exit_status);
+    ASSERT_TRUE(Await(line + " and the shell's prompt",
+                      [&](const PaneView& v) { return ShowsStatusLineThenPrompt(v, line); }));
+    const int status = view_.FindRow(line);
     const auto cells = session_.Cells();
     EXPECT_EQ(ColoursOf(cells, status, 0, 8), std::set<Colours>{kTerminalDefault})
         << "the shell's output is drawn in colours the program left behind";
@@ -343,14 +349,15 @@ TEST_F(TerminalSessionTest, FailureLineInLightGreyThenTheShell) {
   session_.TypeLine("nosuch");
   const std::string failure = "Error 53  at pgm-ctr: 2101";
   ASSERT_TRUE(Await("the failure line", [&](const PaneView& v) {
-    return RowsFrom(v, 0, {kNamePrompt + "nosuch", "", failure}) && ShowsStatusThenPrompt(v) &&
-           v.FindRow("status=0") == 3;
+    // A failure stop exits with status 1.
+    return RowsFrom(v, 0, {kNamePrompt + "nosuch", "", failure}) &&
+           ShowsStatusLineThenPrompt(v, "status=1") && v.FindRow("status=1") == 3;
   }));
   const auto cells = session_.Cells();
   EXPECT_EQ(ColoursOf(cells, 0, 0, kNamePromptLength + 6), std::set<Colours>{kLightGreenOnBlack});
   EXPECT_EQ(ColoursOf(cells, 2, 0, static_cast<int>(failure.size())),
             std::set<Colours>{kLightGreyOnBlack});
-  ASSERT_NO_FATAL_FAILURE(ExpectTerminalHandedBack());
+  ASSERT_NO_FATAL_FAILURE(ExpectTerminalHandedBack(1));
   EXPECT_EQ(folder_.List(), std::vector<std::string>{"demo.mdr"});
 }
 

@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "platform/directory.h"
 #include "platform/failure.h"
 #include "console/failure_stop.h"

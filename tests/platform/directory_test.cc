@@ -10,7 +10,6 @@
 
 #include "platform/failure.h"
 #include "platform/mapped_file.h"
-#include "console/scratch_memory.h"
 #include "support/test_support.h"
 
 namespace kestrel {
@@ -129,20 +128,6 @@ TEST_F(DirectoryTest, RemovingTheWorkDirectoryNeverFollowsALink) {
   Dir().RemoveTree("tap&data");
   EXPECT_FALSE(dir_.Exists("tap&data"));
   EXPECT_EQ(outside.Read("precious"), "keep");
-}
-
-TEST(ScratchMemoryTest, AddressesAndValues) {
-  ScratchMemory scratch;
-  scratch.PokeScratch(-1, 7);
-  EXPECT_EQ(scratch.PeekScratch(65535), 7);
-  scratch.PokeScratch(10.5, 3);  // halves round to even: address 10
-  EXPECT_EQ(scratch.PeekScratch(10), 3);
-  scratch.PokeScratch(0, 9);
-  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(65536, 1); }), 6);
-  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(-32769, 1); }), 6);
-  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(0, 256); }), 6);
-  EXPECT_EQ(FailureCode([&] { scratch.PokeScratch(0, -1); }), 6);
-  EXPECT_EQ(scratch.PeekScratch(0), 9);  // nothing stored by a refused poke
 }
 
 }  // namespace

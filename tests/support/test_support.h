@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/program_end.h"
 #include "platform/failure.h"
 #include "console/keyboard.h"
 #include "console/screen.h"

@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
-#include "console/scratch_memory.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
-#include "tape/header_checksum.h"
+#include "tape/tape_block.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {
@@ -107,24 +106,25 @@ TEST(HeaderChecksumTest, StoresTheXorOfFlagAndHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.checksum);
-    ScratchMemory scratch;
-    // The 24 staged bytes, with the checksum's place at 39996 holding 0 and
-    // the data block's length and flag after it.
-    const std::string staged = Hex("13 00 00") + c.header + Hex("00 34 12 FF");
-    for (size_t i = 0; i < staged.size(); ++i) {
-      scratch.PokeScratch(39976 + static_cast<int>(i), static_cast<uint8_t>(staged[i]));
+    // A file whose header block carries these 17 bytes: the type, the name
+    // and the three words are taken back out of them.
+    const std::string_view header = c.header;
+    const auto word = [&](size_t at) { return header.substr(at, 2); };
+    const bool data_file = header[0] == 4;
+    std::string file;
+    if (!data_file) {
+      // Type, data length, start address, program length, autostart line;
+      // a program carries its autostart line as the first parameter.
+      const bool program = header[0] == 0;
+      file = std::string(1, header[0]) + std::string(word(11)) +
+             std::string(program ? std::string_view("\0\0", 2) : word(13)) + std::string(word(15)) +
+             std::string(program ? word(13) : std::string_view("\0\0", 2));
     }
-    scratch.PokeScratch(39975, 0x5A);
-    scratch.PokeScratch(40000, 0xA5);
-    StoreHeaderChecksum(scratch, 39978, 39996, 39996);
-    EXPECT_EQ(scratch.PeekScratch(39996), c.checksum);
-    for (int address = 39975; address <= 40000; ++address) {
-      if (address == 39996) continue;
-      const int before = address == 39975   ? 0x5A
-                         : address == 40000 ? 0xA5
-                                            : static_cast<uint8_t>(staged[address - 39976]);
-      EXPECT_EQ(scratch.PeekScratch(address), before) << address;
-    }
+    const size_t length =
+        static_cast<uint8_t>(header[11]) + 256u * static_cast<uint8_t>(header[12]);
+    file.append(length, 'x');
+    const std::string block = MakeHeaderBlock(file, header.substr(1, 10), data_file);
+    EXPECT_EQ(block, Hex("13 00 00") + c.header + std::string(1, static_cast<char>(c.checksum)));
   }
 }
 
@@ -199,45 +199,45 @@ TEST_F(TapeConversionTest, LargestDataPartConverts) {
   EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), tape));
 }
 
-TEST_F(TapeConversionTest, TooLongDataPartStopsBeforeItsTapeBytes) {
-  for (size_t size : {65534u, 65535u, 65536u}) {
-    SCOPED_TRACE(size);
-    const RunOutcome outcome = Convert(CartridgeBuilder("cart")
-                                           .AddFile("notes", DataFile(kNotes))
-                                           .AddFile("big", DataFile(Bytes(size, 8)))
-                                           .Build());
-    ASSERT_TRUE(outcome.failure) << ScreenText(outcome);
-    EXPECT_EQ(outcome.failure->code(), 6);
-    EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), TapeOf(4, "notes", kNotes, 0, 0)));
-    EXPECT_TRUE(SameBytes(FileTape(1), TapeOf(4, "notes", kNotes, 0, 0)));
-    EXPECT_FALSE(dir_.Exists("tap&data/tap 2.tap"));
-    EXPECT_NE(dir_.Read("catalog.txt").find("lenght of Datafile:  " + std::to_string(size) + " "),
-              std::string::npos);
-  }
-}
-
-TEST_F(TapeConversionTest, CutShortHeaderStops) {
+// A file that cannot be a tape keeps its extracted bytes, gets no tape and
+// a line saying why, and the files after it convert.
+TEST_F(TapeConversionTest, FileThatCannotBeATapeDoesNotStopTheOthers) {
+  const std::string after = TapeOf(4, "notes", kNotes, 0, 0);
   struct Case {
     std::string what;
     std::string contents;
-    int code;
+    std::string reason;
   };
   const Case cases[] = {
-      {"a program of 8 bytes lacks its autostart's high byte", std::string(8, '\0'), 5},
-      {"a bytes file of 6 bytes lacks its program length's high byte", Hex("03 00 00 00 80 00"), 5},
-      {"a bytes file of 7 bytes has a negative data length", Hex("03 00 00 00 80 00 80"), 6},
-      {"a number array of 8 bytes has a negative data length", Hex("01 00 00 00 81 00 80 00"), 6},
+      {"a data part of 65534 bytes", DataFile(Bytes(65534, 8)), "too long for one tape block"},
+      {"a data part of 65536 bytes", DataFile(Bytes(65536, 8)), "too long for one tape block"},
+      {"a program of 65534 bytes after its header", ProgramFile(Bytes(65534, 8), 0),
+       "too long for one tape block"},
+      {"a program of 8 bytes", std::string(8, '\0'), "file header cut short"},
+      {"a bytes file of 6 bytes", Hex("03 00 00 00 80 00"), "file header cut short"},
+      {"a number array of 8 bytes", Hex("01 00 00 00 81 00 80 00"), "file header cut short"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunOutcome outcome =
-        Convert(CartridgeBuilder("cart").AddFile("short", c.contents).Build());
-    ASSERT_TRUE(outcome.failure) << ScreenText(outcome);
-    EXPECT_EQ(outcome.failure->code(), c.code);
-    EXPECT_NE(ScreenText(outcome).find("Error " + std::to_string(c.code)), std::string::npos)
-        << ScreenText(outcome);
-    EXPECT_EQ(dir_.Read("tape.tap"), "");
+    const RunOutcome outcome = Convert(CartridgeBuilder("cart")
+                                           .AddFile("big", c.contents)
+                                           .AddFile("notes", DataFile(kNotes))
+                                           .Build());
+    ASSERT_FALSE(outcome.failure) << ScreenText(outcome);
+    const std::string line = "  no tape: " + c.reason;
+    EXPECT_EQ(outcome.Row(2), line) << ScreenText(outcome);
+    EXPECT_EQ(outcome.Row(3), "name  2: notes");
+    EXPECT_TRUE(SameBytes(dir_.Read("tap&data/FILE 1.txt"), c.contents));
     EXPECT_FALSE(dir_.Exists("tap&data/tap 1.tap"));
+    EXPECT_TRUE(SameBytes(FileTape(2), after));
+    EXPECT_TRUE(SameBytes(dir_.Read("tape.tap"), after));
+    const std::string catalogue = dir_.Read("catalog.txt");
+    const size_t entry = catalogue.find("*big       *\r\n");
+    const size_t next = catalogue.find("\r\n\r\n 2 ");
+    ASSERT_NE(entry, std::string::npos);
+    ASSERT_NE(next, std::string::npos);
+    EXPECT_NE(catalogue.find(line + "\r\n", entry), std::string::npos) << catalogue;
+    EXPECT_EQ(catalogue.substr(next - line.size(), line.size()), line) << catalogue;
   }
 }
 
@@ -259,7 +259,7 @@ TEST_F(TapeConversionTest, FullDiskStopsWithCode61) {
     // The built program ends by itself with the failure stop: it neither
     // hangs nor dies.
     const testing::ProcessOutcome process = RunKestrel(dir_.path(), "2\ncart\n\n");
-    EXPECT_EQ(process.exit_status, 0) << process.output;
+    EXPECT_EQ(process.exit_status, 1) << process.output;
     EXPECT_NE(process.output.find("Error 61 "), std::string::npos) << process.output;
   }
 }

@@ -1,0 +1,71 @@
+#include "cartridge/gather_records.h"
+
+#include <array>
+#include <vector>
+
+namespace kestrel {
+namespace {
+
+// Record numbers are one byte: a file has at most 255 further records.
+constexpr int kMaxRecordNumber = 255;
+
+bool EndsFile(const CartridgeImage& image, int64_t sector_offset) {
+  const std::optional<uint8_t> flags = image.ByteAt(sector_offset + sector::kRecordFlags);
+  return flags && (*flags & kEndOfFileFlag) != 0;
+}
+
+// Of the sectors holding one record (ascending), the one to take: the first
+// sound copy; else the first at or after `from`, the sector after the one
+// that gave the previous record, and failing that the first of all.
+int ChooseCopy(const CartridgeImage& image, const std::vector<int>& sectors, int from) {
+  for (const int sector : sectors) {
+    if (image.IsSound(sector * kSectorSize)) return sector;
+  }
+  for (const int sector : sectors) {
+    if (sector >= from) return sector;
+  }
+  return sectors.front();
+}
+
+}  // namespace
+
+std::string_view FirstRecordData(const CartridgeImage& image, int64_t sector_offset, int length) {
+  return image.BytesAt(sector_offset + sector::kRecordData, length);
+}
+
+GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
+                           std::string_view name) {
+  GatheredFile file;
+  file.bytes.reserve(static_cast<size_t>(kMaxRecordNumber + 1) * kMaxRecordLength);
+  file.bytes.append(FirstRecordData(image, sector_offset, length));
+  file.ends_file = EndsFile(image, sector_offset);
+
+  // Every sector of the cartridge holding a later record of this file, by
+  // record number, in image order.
+  std::array<std::vector<int>, kMaxRecordNumber + 1> holders;
+  for (int sector = 0; sector < kSectorCount; ++sector) {
+    const int64_t offset = sector * kSectorSize;
+    if (offset >= image.length()) break;
+    const std::optional<RecordDescriptor> record = image.RecordAt(offset);
+    if (record && record->number != 0 && record->name == name) {
+      holders[static_cast<size_t>(record->number)].push_back(sector);
+    }
+  }
+
+  int from = 0;
+  int number = 1;
+  for (; number <= kMaxRecordNumber; ++number) {
+    const std::vector<int>& sectors = holders[static_cast<size_t>(number)];
+    if (sectors.empty()) break;
+    const int sector = ChooseCopy(image, sectors, from);
+    const int64_t offset = sector * kSectorSize;
+    file.bytes.append(
+        image.BytesAt(offset + sector::kRecordData, *image.WordAt(offset + sector::kRecordLength)));
+    file.ends_file = EndsFile(image, offset);
+    from = sector + 1;
+  }
+  file.missing_record = number;
+  return file;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,36 @@
+#include "console/work_directory_outputs.h"
+
+#include "platform/number_text.h"
+#include "platform/program_location.h"
+
+namespace kestrel {
+
+std::string ExtractedFileName(int file_index) { return "FILE" + NumberText(file_index) + ".txt"; }
+
+std::string TapeImageName(int file_index) { return "tap" + NumberText(file_index) + ".tap"; }
+
+void WorkDirectoryOutputs::BeginFile(int file_index, std::string_view) {
+  extracted_.Close();
+  // Created empty: nothing of an older file of the same name can remain.
+  extracted_ = work_.CreateByteFile(ExtractedFileName(file_index), location::kExtractedFile);
+}
+
+void WorkDirectoryOutputs::WriteExtracted(int, std::string_view bytes) {
+  extracted_.WriteBytes(bytes);
+  extracted_.Close();
+}
+
+void WorkDirectoryOutputs::WriteTape(int file_index, std::string_view blocks) {
+  ByteFile own = work_.CreateByteFile(TapeImageName(file_index), location::kFileTape);
+  combined_tape_.WriteBytes(blocks);
+  own.WriteBytes(blocks);
+  own.Close();
+}
+
+void WorkDirectoryOutputs::Close() {
+  extracted_.Close();
+  catalogue_.Close();
+  combined_tape_.Close();
+}
+
+}  // namespace kestrel
