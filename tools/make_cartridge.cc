@@ -166,7 +166,7 @@ std::string BenchImage() {
         break;
       case 2: {
         std::vector<double> values;
-        for (size_t k = 0; k < (size - kHeader - 3) / 5; ++k) values.push_back(k * 1.25 - 100);
+        for (size_t k = 0; k < (size - kHeader - 3) / 5; ++k) values.push_back(static_cast<double>(k) * 1.25 - 100);
         contents = NumberArrayFile(static_cast<char>('a' + i), values);
         break;
       }

@@ -1,6 +1,5 @@
-// The entry point: sets up the console on whatever the standard streams are
-// (a terminal, or pipes and files), runs the program, and turns its end or
-// failure into the end of the process. The exit status is 1 after a failure stop, 0 otherwise.
+#include "console/interactive_program.h"
+
 #include <unistd.h>
 
 #include <exception>
@@ -25,7 +24,9 @@ namespace {
 // Location of failures that no operation of the program reports itself.
 constexpr int kUnexpectedFailure = 1;
 
-int Run() {
+}  // namespace
+
+int RunInteractiveProgram() {
   std::optional<TerminalSession> session;
   if (::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO)) session.emplace();
 
@@ -76,7 +77,4 @@ int Run() {
   return status;
 }
 
-}  // namespace
 }  // namespace kestrel
-
-int main() { return kestrel::Run(); }
