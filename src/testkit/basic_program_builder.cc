@@ -49,6 +49,14 @@ std::string StoredNumber(double value) {
   return out;
 }
 
+std::string WrittenNumber(std::string_view written, double value) {
+  std::string out(written);
+  out.push_back(static_cast<char>(stored::kNumberMarker));
+  return out + StoredNumber(value);
+}
+
+std::string WrittenNumber(int value) { return WrittenNumber(std::to_string(value), value); }
+
 BasicLine::BasicLine(int number) : number_(number) {
   if (number < 0 || number > 65535) Fail(error::kInvalidValue, kNoLocation);
 }
@@ -66,10 +74,7 @@ BasicLine& BasicLine::Text(std::string_view text) {
 BasicLine& BasicLine::Number(int value) { return Number(std::to_string(value), value); }
 
 BasicLine& BasicLine::Number(std::string_view written, double value) {
-  text_.append(written);
-  text_.push_back(static_cast<char>(stored::kNumberMarker));
-  text_.append(StoredNumber(value));
-  return *this;
+  return Text(WrittenNumber(written, value));
 }
 
 BasicLine& BasicLine::Microdrive(int drive, std::string_view name) {

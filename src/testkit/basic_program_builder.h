@@ -25,6 +25,11 @@ namespace kestrel {
 // the sign). Fails with code 6 for a magnitude the floating form cannot hold.
 std::string StoredNumber(double value);
 
+// A number as a line holds it: its digits as `written`, the number marker
+// 0x0E and the 5-byte stored form of `value`.
+std::string WrittenNumber(std::string_view written, double value);
+std::string WrittenNumber(int value);
+
 // Appends a two-byte value as the Spectrum stores it: low byte first.
 void AppendTwoBytesLowFirst(std::string& out, int value);
 
