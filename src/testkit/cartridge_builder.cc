@@ -116,6 +116,11 @@ CartridgeBuilder& CartridgeBuilder::SetHeaderFlag(int sector, uint8_t flag) {
   return *this;
 }
 
+CartridgeBuilder& CartridgeBuilder::SetFirstSectorNumber(int number) {
+  first_sector_number_ = number;
+  return *this;
+}
+
 CartridgeBuilder& CartridgeBuilder::SetSectorCount(int count) {
   if (count < 0) Fail(error::kInvalidValue, kNoLocation);
   sector_count_ = count;
@@ -188,7 +193,13 @@ void CartridgeBuilder::WriteSector(std::string& image, int sector, const Record*
   const auto flag = header_flags_.find(sector);
   image[base + sector::kHeaderFlag] =
       static_cast<char>(flag == header_flags_.end() ? 0x01 : flag->second);
-  image[base + sector::kSectorNumber] = static_cast<char>((sector_count_ - sector) & 0xFF);
+  int number = sector_count_ - sector;
+  if (first_sector_number_) {
+    number = ((*first_sector_number_ - 1 - sector) % kStandardSectorCount + kStandardSectorCount) %
+                 kStandardSectorCount +
+             1;
+  }
+  image[base + sector::kSectorNumber] = static_cast<char>(number & 0xFF);
   image.replace(base + sector::kCartridgeName, kNameSize, cartridge_name_);
   image[base + sector::kHeaderChecksum] = Checksum(image, base, sector::kHeaderChecksum);
   if (record) {

@@ -124,6 +124,11 @@ class CartridgeBuilder {
   // emulators write 0x01, other writers set further bits).
   CartridgeBuilder& SetHeaderFlag(int sector, uint8_t flag);
 
+  // The sector number the first sector carries (the sector count unless set);
+  // the numbers count down from it and wrap from 1 to 254, as an image saved
+  // from a spinning tape loop starts wherever the head was.
+  CartridgeBuilder& SetFirstSectorNumber(int number);
+
   // Sectors in the image (254 unless set). Fewer or more are allowed.
   CartridgeBuilder& SetSectorCount(int count);
 
@@ -167,6 +172,7 @@ class CartridgeBuilder {
   int sector_count_ = kStandardSectorCount;
   std::optional<uint8_t> trailing_byte_ = 0;
   std::optional<uint32_t> scramble_seed_;
+  std::optional<int> first_sector_number_;
   std::map<int, int> record_lengths_;
   std::map<int, uint8_t> header_flags_;
   std::set<int> damaged_;
