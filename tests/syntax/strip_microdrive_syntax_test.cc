@@ -1,5 +1,6 @@
-// Menu choice "3": programs lose the microdrive part of LOAD, SAVE and MERGE
-// ("*" and the 12 bytes after it become blanks) before their conversion.
+// Menu choice "3": programs lose the microdrive part of LOAD, SAVE, MERGE and
+// VERIFY (from "*" through the separator after the drive number, made blanks)
+// before their conversion.
 #include "syntax/strip_microdrive_syntax.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
 #include "platform/directory.h"
 #include "platform/failure.h"
 #include "platform/text_sink.h"
@@ -18,6 +18,7 @@
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
 #include "testkit/basic_program_builder.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {
@@ -101,19 +102,27 @@ TEST_F(StripMicrodriveSyntaxTest, WorkedExampleLine) {
             "  ..................\r\n");
 }
 
-// The byte-level pass over the program after its 9-byte header.
-TEST_F(StripMicrodriveSyntaxTest, RewritesEveryKeywordStarAndNothingElse) {
+// The forms in the program's lines, and nothing else, whatever the drive
+// number is; the byte-level pass of old blanked a keyword and "*" anywhere,
+// with the 12 bytes after the "*".
+TEST_F(StripMicrodriveSyntaxTest, RewritesTheFormsInTheProgramsLinesOnly) {
   struct Case {
     std::string what;
     std::string basic;
-    std::string rewritten;
+    std::string rewritten;  // "": as `basic`
     int changes;
+    std::string variables = "";
   };
+  const std::string drive_d = "*\"m\";d;";
+  const std::string sgn_pi =
+      "*\"m\";" + std::string{static_cast<char>(token::kSgn), static_cast<char>(token::kPi)} + ";";
+  const std::string val_1 = "*\"m\";" + std::string{static_cast<char>(token::kVal)} + "\"1\";";
+  const std::string ten = "*\"m\";" + WrittenNumber(10) + ";";
+  const std::string load_m1 = "\xEF*\"m\";" + WrittenNumber(1) + ";\"x\"";
   const Case cases[] = {
       {"no microdrive forms",
        BasicProgram({BasicLine(10).Keyword(token::kPrint).Number(2).Text("*").Number(3),
                      BasicLine(20).Keyword(token::kRem).Text("* LOAD *\"m\";1;\"x\""),
-                     BasicLine(30).Keyword(token::kVerify).Microdrive(1, "x"),
                      BasicLine(40).Keyword(token::kLet).Text("a=b*c")}),
        "", 0},
       {"tape forms of LOAD and SAVE",
@@ -140,32 +149,54 @@ TEST_F(StripMicrodriveSyntaxTest, RewritesEveryKeywordStarAndNothingElse) {
        2},
       {"MERGE", BasicLine(100).Keyword(token::kMerge).Microdrive(1, "extra").Bytes(),
        BasicLine(100).Keyword(token::kMerge).Text(kBlanks + "\"extra\"").Bytes(), 1},
-      {"a keyword byte inside REM text",
-       BasicLine(5).Keyword(token::kRem).Text("\xD5*0123456789abc").Bytes(),
-       BasicLine(5).Keyword(token::kRem).Text("\xD5" + kBlanks + "c").Bytes(), 1},
-      {"EF EF 2A: the byte after a keyword is not examined", "AB\xEF\xEF*\"m\";1;\"name\"\r", "",
-       0},
-      {"EF F8 2A", "AB\xEF\xF8*\"m\";1;\"name\"\r", "", 0},
-      {"a keyword as the last byte", "AB\xEF", "", 0},
-      {"a keyword and one last byte", Hex("41 42 F8 41"), "", 0},
-      {"a keyword and a star as the last bytes", "AB\xEF*", "AB\xEF ", 1},
-      {"three bytes after the star", "AB\xD5*xyz", "AB\xD5    ", 1},
-      {"eleven bytes after the star", "AB\xF8*" + std::string(11, 'q'),
-       "AB\xF8" + std::string(12, ' '), 1},
-      {"exactly twelve bytes after the star", "AB\xF8*" + std::string(12, 'q'), "AB\xF8" + kBlanks,
-       1},
-      {"thirteen bytes after the star", "AB\xEF*" + std::string(12, 'q') + "\r",
-       "AB\xEF" + kBlanks + "\r", 1},
+      {"VERIFY", BasicLine(30).Keyword(token::kVerify).Microdrive(1, "x").Bytes(),
+       BasicLine(30).Keyword(token::kVerify).Text(kBlanks + "\"x\"").Bytes(), 1},
+      {"drive numbers that are variables and expressions",
+       BasicProgram({BasicLine(10).Keyword(token::kLoad).Text(drive_d + "a$"),
+                     BasicLine(20)
+                         .Keyword(token::kSave)
+                         .Text(sgn_pi + "\"y\":")
+                         .Keyword(token::kLoad)
+                         .Text(val_1 + "\"z\""),
+                     BasicLine(30).Keyword(token::kMerge).Text(ten + "\"w\"")}),
+       BasicProgram({BasicLine(10).Keyword(token::kLoad).Text(std::string(7, ' ') + "a$"),
+                     BasicLine(20)
+                         .Keyword(token::kSave)
+                         .Text(std::string(8, ' ') + "\"y\":")
+                         .Keyword(token::kLoad)
+                         .Text(std::string(10, ' ') + "\"z\""),
+                     BasicLine(30).Keyword(token::kMerge).Text(std::string(14, ' ') + "\"w\"")}),
+       4},
+      {"a form in REM text", BasicLine(5).Keyword(token::kRem).Text("old " + load_m1).Bytes(),
+       BasicLine(5).Keyword(token::kRem).Text("old \xEF" + kBlanks + "\"x\"").Bytes(), 1},
+      {"EF EF 2A: a form right after another keyword byte",
+       BasicLine(10).Keyword(token::kLoad).Text(load_m1).Bytes(),
+       BasicLine(10).Keyword(token::kLoad).Text("\xEF" + kBlanks + "\"x\"").Bytes(), 1},
+      {"a keyword and a star inside a string",
+       BasicLine(10).Keyword(token::kPrint).Text("\"\xEF*\"m\";1;\"x\"").Bytes(), "", 0},
+      {"a keyword and a star in a stored number",
+       BasicLine(10)
+           .Keyword(token::kPrint)
+           .Number("1", 1)
+           .Text(std::string("+1\x0E", 3) + std::string(4, '\0') + "\xEF*\"m\";1;\"x\"")
+           .Bytes(),
+       "", 0},
+      {"a form cut off by the end of its line",
+       BasicLine(10).Keyword(token::kLoad).Text("*\"m\";").Number(1).Bytes(), "", 0},
+      {"a form in the variables", BasicLine(10).Keyword(token::kLoad).Microdrive(1, "x").Bytes(),
+       BasicLine(10).Keyword(token::kLoad).Text(kBlanks + "\"x\"").Bytes(), 1,
+       BasicLine(20).Keyword(token::kLoad).Microdrive(1, "v").Bytes()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string rewritten = c.rewritten.empty() ? c.basic : c.rewritten;
     ASSERT_EQ(rewritten.size(), c.basic.size());
-    const std::string program = ProgramFile(c.basic, 10);
+    const int length = static_cast<int>(c.basic.size());
+    const std::string program = ProgramFile(c.basic + c.variables, 10, length);
     const RunOutcome outcome = RunProgram(program);
-    EXPECT_EQ(Extracted(1), program.substr(0, 9) + rewritten);
-    EXPECT_EQ(dir_.Read("tap&data/tap 1.tap"),
-              ProgramTape(rewritten, 10, static_cast<int>(c.basic.size())));
+    EXPECT_TRUE(SameBytes(Extracted(1), program.substr(0, 9) + rewritten + c.variables));
+    EXPECT_TRUE(SameBytes(dir_.Read("tap&data/tap 1.tap"),
+                          ProgramTape(rewritten + c.variables, 10, length)));
     EXPECT_EQ(ChangeRows(outcome),
               std::vector<std::string>{"changes=  " + std::to_string(c.changes)});
     EXPECT_TRUE(dir_.Read("catalog.txt")
