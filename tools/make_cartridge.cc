@@ -56,9 +56,12 @@ std::string DemoImage() {
           .Text(":")
           .Keyword(kCls),
       BasicLine(30).Keyword(kPrint).Text("\"Loading the demo...\""),
+      BasicLine(35).Keyword(kLet).Text("d=").Number(1),
       BasicLine(40).Keyword(kLoad).Microdrive(1, "screen").Keyword(kScreenString),
       BasicLine(50).Keyword(kClear).Number(32767),
-      BasicLine(60).Keyword(kLoad).Microdrive(1, "code").Keyword(kCode),
+      // The drive number in a variable, and the check of what was loaded.
+      BasicLine(60).Keyword(kLoad).Text("*\"m\";d;\"code\"").Keyword(kCode),
+      BasicLine(65).Keyword(kVerify).Text("*\"m\";d;\"code\"").Keyword(kCode),
       BasicLine(70).Keyword(kRandomize).Keyword(kUsr).Number(32768),
       BasicLine(80).Keyword(kLoad).Microdrive(1, "numbers").Keyword(kData).Text("n()"),
       BasicLine(90).Keyword(kLoad).Microdrive(1, "names").Keyword(kData).Text("c$()"),

@@ -299,7 +299,7 @@ TEST_F(TerminalSessionTest, ConversionWithSyntaxRemovalRunsToDoneAndHandsTheTerm
       "name  6: extra",
       "changes=  0",
       "name  7: run",
-      "changes=  6",
+      "changes=  7",
       "",
       "DONE!",
   };
