@@ -6,17 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
 #include "support/cartridge_layout.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
 #include "testkit/basic_program_builder.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {
@@ -238,6 +240,115 @@ TEST_F(FuseToolsTest, StrippedProgramListsWithBlanksBeforeTheNames) {
   }
   EXPECT_EQ(stripped_keywords, (std::map<std::string, int>{{"LOAD", 3}, {"MERGE", 1}, {"SAVE", 1}}))
       << listing.output;
+}
+
+// A piece of a line's text: kept as it is, or a microdrive form's span from
+// "*" through its last separator, which choice 3 makes blanks.
+struct Piece {
+  std::string bytes;
+  bool form = false;
+};
+
+Piece Kw(uint8_t token) { return {std::string(1, static_cast<char>(token))}; }
+Piece Txt(std::string text) { return {std::move(text)}; }
+Piece Num(int value) { return {WrittenNumber(value)}; }
+Piece Form(std::string_view channel, char separator, const std::string& drive) {
+  return {"*\"" + std::string(channel) + "\"" + separator + drive + separator, true};
+}
+
+// A program as written and as choice 3 must leave it.
+struct ProgramPair {
+  std::vector<BasicLine> written;
+  std::vector<BasicLine> rewritten;
+  void Add(int number, const std::vector<Piece>& pieces) {
+    written.emplace_back(number);
+    rewritten.emplace_back(number);
+    for (const Piece& piece : pieces) {
+      written.back().Text(piece.bytes);
+      rewritten.back().Text(piece.form ? std::string(piece.bytes.size(), ' ') : piece.bytes);
+    }
+  }
+};
+
+// Every kind of form, among lines that only look like them.
+ProgramPair MixedForms() {
+  using namespace token;
+  const std::string m1 = WrittenNumber(1);
+  ProgramPair program;
+  program.Add(10, {Kw(kLet), Txt("d="), Num(1)});
+  program.Add(20, {Kw(kLoad), Form("m", ';', m1), Txt("\"code\""), Kw(kCode)});
+  program.Add(
+      30, {Kw(kSave), Form("m", ',', m1), Txt("\"x\""), Kw(kCode), Num(30000), Txt(","), Num(100)});
+  program.Add(40, {Kw(kMerge), Form("M", ';', "d"), Txt("\"more\"")});
+  program.Add(50, {Kw(kVerify), Form("m", ';', Kw(kSgn).bytes + Kw(kPi).bytes), Txt("\"code\""),
+                   Kw(kCode)});
+  program.Add(60, {Kw(kLoad), Form("m", ';', Kw(kVal).bytes + "\"1\""), Txt("\"nums\""), Kw(kData),
+                   Txt("n()")});
+  program.Add(
+      70, {Kw(kLoad), Form("m", ';', WrittenNumber(10)), Txt("\"chrs\""), Kw(kData), Txt("c$()")});
+  program.Add(80, {Kw(kLoad), Form("m", ';', ""), Txt("\"\"")});
+  program.Add(90, {Kw(kLoad), Form("m", ',', "(d+" + m1 + ")"), Txt("a$")});
+  program.Add(100, {Kw(kSave), Form("m", ';', m1), Txt("\"a\":"), Kw(kLoad),
+                    Form("m", ';', WrittenNumber(2)), Txt("\"b\""), Kw(kCode)});
+  program.Add(110, {Kw(kPrint), Txt("\""), Kw(kLoad), Txt("*\"m\";1;\":"), Kw(kRem), Kw(kLoad),
+                    Form("m", ';', m1), Txt("\"old\"")});
+  program.Add(120, {Kw(kLoad), Txt("*\"n\";"), Num(1), Txt(";\"net\":"), Kw(kLoad),
+                    Txt("*\"b\";\"serial\"")});
+  program.Add(9000, {Kw(kSave), Form("m", ';', m1), Txt("\"run\""), Kw(kLine), Num(10)});
+  return program;
+}
+
+// The line numbers of a listing, in its order.
+std::vector<int> LineNumbers(const std::vector<std::string>& listing) {
+  std::vector<int> numbers;
+  for (const std::string& line : listing) numbers.push_back(std::stoi(line));
+  return numbers;
+}
+
+// Whether a listing line holds LOAD, SAVE, MERGE or VERIFY followed by "*"
+// and the channel m outside strings.
+bool ListsMicrodriveForm(const std::string& line) {
+  bool in_string = false;
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') in_string = !in_string;
+    if (in_string) continue;
+    for (const std::string keyword : {"LOAD", "SAVE", "MERGE", "VERIFY"}) {
+      const std::string_view rest = std::string_view(line).substr(at);
+      if (rest.starts_with(keyword + " *\"m\"") || rest.starts_with(keyword + " *\"M\"")) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(FuseToolsMixedFormsTest, OnlyTheFormsOfAProgramListDifferently) {
+  const ProgramPair program = MixedForms();
+  const std::string written = BasicProgram(program.written);
+  TempDir dir;
+  dir.Write("mix.mdr", CartridgeBuilder("mix").AddFile("run", ProgramFile(written, 10)).Build());
+  const RunOutcome outcome = RunInFolder(dir.path(), "3\nmix\n\n");
+  ASSERT_FALSE(outcome.failure) << ScreenText(outcome);
+  EXPECT_NE(ScreenText(outcome).find("changes=  12"), std::string::npos) << ScreenText(outcome);
+
+  auto listing = [&](const std::string& path) {
+    const ToolRun run = Listbasic(path);
+    EXPECT_TRUE(run.ok()) << run.error;
+    return Lines(run.output);
+  };
+  dir.Write("written.tap", ReferenceTape(written));
+  dir.Write("rewritten.tap", ReferenceTape(BasicProgram(program.rewritten)));
+  const std::vector<std::string> before = listing(dir.PathOf("written.tap"));
+  const std::vector<std::string> expected = listing(dir.PathOf("rewritten.tap"));
+  const std::vector<std::string> after = listing(dir.PathOf("tap&data/tap 1.tap"));
+
+  ASSERT_EQ(before.size(), program.written.size());
+  EXPECT_EQ(LineNumbers(after), LineNumbers(before));
+  EXPECT_EQ(after, expected);
+  int lines_with_forms = 0;
+  for (const std::string& line : before) lines_with_forms += ListsMicrodriveForm(line) ? 1 : 0;
+  EXPECT_EQ(lines_with_forms, 11) << "the forms as written list as forms";
+  for (const std::string& line : after) EXPECT_FALSE(ListsMicrodriveForm(line)) << line;
 }
 
 }  // namespace
