@@ -12,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
 #include "platform/failure.h"
+#include "syntax/basic_tokens.h"
 #include "testkit/basic_program_builder.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {
@@ -169,7 +170,8 @@ std::string BenchImage() {
         break;
       case 2: {
         std::vector<double> values;
-        for (size_t k = 0; k < (size - kHeader - 3) / 5; ++k) values.push_back(static_cast<double>(k) * 1.25 - 100);
+        for (size_t k = 0; k < (size - kHeader - 3) / 5; ++k)
+          values.push_back(static_cast<double>(k) * 1.25 - 100);
         contents = NumberArrayFile(static_cast<char>('a' + i), values);
         break;
       }

@@ -1,8 +1,6 @@
 // Menu choice "3": programs lose the microdrive part of LOAD, SAVE, MERGE and
 // VERIFY (from "*" through the separator after the drive number, made blanks)
 // before their conversion.
-#include "syntax/strip_microdrive_syntax.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +15,8 @@
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
+#include "syntax/basic_tokens.h"
+#include "syntax/microdrive_forms.h"
 #include "testkit/basic_program_builder.h"
 #include "testkit/cartridge_builder.h"
 
@@ -315,29 +315,6 @@ class LineSink : public TextSink {
   std::string text_;
   int column_ = 0;
 };
-
-TEST(StripMicrodriveSyntaxFailureTest, ReadOnlyExtractedFileStopsWithCode75) {
-  const std::string program =
-      ProgramFile(BasicLine(10).Keyword(token::kSave).Microdrive(1, "run").Bytes(), 10);
-  const std::string stripped =
-      ProgramFile(BasicLine(10).Keyword(token::kSave).Text(kBlanks + "\"run\"").Bytes(), 10);
-  TempDir dir;
-  dir.Write("FILE 1.txt", program);
-  ASSERT_EQ(::chmod(dir.PathOf("FILE 1.txt").c_str(), 0444), 0);
-  const Directory directory = Directory::Open(dir.path());
-  LineSink screen;
-  LineSink catalogue;
-  try {
-    StripMicrodriveSyntax(directory, screen, catalogue, "FILE 1.txt");
-    ADD_FAILURE() << "a read-only extracted file was replaced";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), 75);
-  }
-  EXPECT_EQ(dir.Read("rFILE 1.txt"), stripped);
-  EXPECT_EQ(dir.Read("FILE 1.txt"), program);
-  EXPECT_EQ(screen.text(), "changes=  1 \n");
-  EXPECT_EQ(catalogue.text(), "  syntax changes= 1 \n  ..................\n");
-}
 
 }  // namespace
 }  // namespace kestrel

@@ -17,6 +17,7 @@
 #include "support/cartridge_layout.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
+#include "syntax/basic_tokens.h"
 #include "testkit/basic_program_builder.h"
 #include "testkit/cartridge_builder.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "syntax/basic_tokens.h"
 
 namespace kestrel {
 namespace {
