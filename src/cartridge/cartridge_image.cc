@@ -8,8 +8,8 @@ namespace kestrel {
 
 CartridgeImage CartridgeImage::Open(const Directory& directory, std::string_view name) {
   CartridgeImage image;
-  image.file_ = MappedFile::Open(directory, name, location::kCartridgeImage);
-  image.bytes_ = image.file_.bytes();
+  image.file_ = LoadFile(directory, name, location::kCartridgeImage, kMaxImageLength);
+  image.bytes_ = image.file_.bytes;
   return image;
 }
 

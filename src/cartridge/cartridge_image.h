@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/directory.h"
-#include "platform/mapped_file.h"
+#include "platform/loaded_file.h"
 
 namespace kestrel {
 
@@ -19,6 +19,8 @@ inline constexpr int64_t kSectorSize = 543;
 inline constexpr int64_t kSectorCount = 254;
 // A standard image: 254 sectors and the write-protect byte.
 inline constexpr int64_t kStandardImageLength = kSectorCount * kSectorSize + 1;
+// Larger images are refused: no cartridge comes near it.
+inline constexpr int64_t kMaxImageLength = 16 * 1024 * 1024;
 
 // Field offsets within a sector. The program reads the cartridge name, the
 // record number, length and name, and the data; the flags, the sector number
@@ -60,11 +62,14 @@ uint8_t SectorChecksum(std::string_view bytes);
 class CartridgeImage {
  public:
   CartridgeImage() = default;
-  // Maps the named image read-only; it is never written.
+  // Reads the named image whole, at once; it is never written. An image
+  // over kMaxImageLength fails with code 7.
   static CartridgeImage Open(const Directory& directory, std::string_view name);
   // An image held by the caller (tests and tools).
   explicit CartridgeImage(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
+  // The file the image was read from (zero for an image held by the caller).
+  const FileIdentity& identity() const { return file_.identity; }
   int64_t length() const { return static_cast<int64_t>(bytes_.size()); }
   // The byte at `position`, or nothing past the end.
   std::optional<uint8_t> ByteAt(int64_t position) const;
@@ -83,7 +88,7 @@ class CartridgeImage {
   bool IsSound(int64_t sector_offset) const;
 
  private:
-  MappedFile file_;
+  LoadedFile file_;
   std::span<const uint8_t> bytes_;
 };
 

@@ -11,6 +11,7 @@
 #include "console/program_end.h"
 #include "console/screen_reporter.h"
 #include "console/work_directory_outputs.h"
+#include "platform/failure.h"
 #include "platform/program_location.h"
 #include "platform/work_directory.h"
 
@@ -116,13 +117,26 @@ void Finish(Console& console, Directory& directory, RunMode mode) {
   ReadLine(console, "").TakeNumberItem();
 }
 
+// An image that is itself one of the outputs would be emptied by them.
+void RefuseImageThatIsAnOutput(const Directory& start, const CartridgeImage& image, RunMode mode) {
+  for (const std::string_view output : {"catalog.txt", "tape.tap"}) {
+    if (output == "tape.tap" && mode == RunMode::kCatalogue) continue;
+    if (start.IdentityOf(output) == image.identity()) {
+      Fail(error::kAccessDenied, location::kCartridgeImage + location::kOpen);
+    }
+  }
+}
+
 }  // namespace
 
 void RunProgram(Console& console, Directory& start) {
+  // One run per folder: a second one would remove and rewrite the same files.
+  const FolderLock lock = start.LockForRun(location::kLockStartDirectory);
   const std::optional<RunMode> mode = ChooseMode(console, start);
   if (!mode) return;
   const std::string name = AskCartridgeName(console);
   const CartridgeImage image = CartridgeImage::Open(start, name + ".mdr");
+  RefuseImageThatIsAnOutput(start, image, *mode);
   // "tape.tap" is made only once a cartridge has opened, so that a mistyped
   // name leaves an earlier one as it was.
   ByteFile combined_tape;

@@ -34,6 +34,8 @@ std::atomic<int> keyboard_fd{-1};
 std::atomic<bool> keyboard_raw{false};
 
 std::atomic<bool> window_resized{false};
+std::atomic<bool> resumed{false};
+termios raw_input_mode;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the terminal state is read from signal handlers");
@@ -92,6 +94,35 @@ extern "C" void HandleEndSignal(int signal_number) {
 
 extern "C" void HandleWindowChange(int) { window_resized.store(true); }
 
+// Ctrl+Z or kill -TSTP: the terminal is handed back, the program stops as it
+// would have without the handler, and when it is continued the keyboard is
+// raw again and the next Present draws the whole screen.
+extern "C" void HandleSuspend(int signal_number) {
+  const int saved_errno = errno;
+  const bool was_raw = keyboard_raw.load();
+  RestoreTerminal();
+  struct sigaction suspend_action;
+  sigaction(signal_number, nullptr, &suspend_action);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t only_this;
+  sigemptyset(&only_this);
+  sigaddset(&only_this, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only_this, nullptr);
+  raise(signal_number);  // stops here until continued
+  sigprocmask(SIG_BLOCK, &only_this, nullptr);
+  sigaction(signal_number, &suspend_action, nullptr);
+  if (was_raw) {
+    keyboard_raw.store(true);
+    if (tcsetattr(keyboard_fd.load(), TCSANOW, &raw_input_mode) != 0) keyboard_raw.store(false);
+  }
+  window_resized.store(true);
+  resumed.store(true);
+  errno = saved_errno;
+}
+
 }  // namespace
 
 void RestoreTerminal() {
@@ -128,6 +159,7 @@ TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
   mode.c_cc[VTIME] = 0;
   // Marked raw before the change, so that a signal arriving in between still
   // puts the saved mode back.
+  raw_input_mode = mode;
   keyboard_raw.store(true);
   if (tcsetattr(fd, TCSANOW, &mode) != 0) keyboard_raw.store(false);
 }
@@ -159,6 +191,9 @@ void TerminalKeyboard::ReadInput() {
 
 Key TerminalKeyboard::ReadKey() {
   for (;;) {
+    // Back from a suspension: a key that changes nothing, so that the line
+    // input presents the screen again before it waits.
+    if (resumed.exchange(false)) return Key{Key::Kind::kOther, 0};
     if (std::optional<Key> key = decoder_.Next()) return *key;
     if (ended_) {
       if (std::optional<Key> key = decoder_.FinishSequence()) return *key;
@@ -183,7 +218,7 @@ TerminalSession::TerminalSession() {
   sigset_t end_signals;
   sigemptyset(&end_signals);
   for (int s : kSignals) {
-    if (s != SIGWINCH) sigaddset(&end_signals, s);
+    if (s != SIGWINCH && s != SIGTSTP) sigaddset(&end_signals, s);
   }
   for (size_t i = 0; i < kSignals.size(); ++i) {
     if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
@@ -193,6 +228,11 @@ TerminalSession::TerminalSession() {
       action.sa_handler = HandleWindowChange;
       action.sa_flags = SA_RESTART;
       sigemptyset(&action.sa_mask);
+    } else if (kSignals[i] == SIGTSTP) {
+      // No SA_RESTART: a read waiting for a key returns, so that the screen
+      // is drawn again at once after the resumption.
+      action.sa_handler = HandleSuspend;
+      action.sa_mask = end_signals;
     } else {
       action.sa_handler = HandleEndSignal;
       action.sa_flags = SA_RESETHAND;

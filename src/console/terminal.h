@@ -78,7 +78,9 @@ class TerminalKeyboard : public Keyboard {
 // For the life of the program's run: signals that end the program (SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT, and SIGABRT from a crash) first hand the terminal
 // back and then take their default action, and a change of the window size
-// makes the next Present draw the whole screen again. The destructor hands the
+// makes the next Present draw the whole screen again. A suspension (SIGTSTP)
+// hands the terminal back while the program is stopped and takes it again,
+// redrawing the screen, when it continues. The destructor hands the
 // terminal back and puts the previous signal actions back. Signals that were
 // ignored when the program started stay ignored.
 class TerminalSession {
@@ -89,8 +91,8 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
  private:
-  static constexpr std::array<int, 6> kSignals = {SIGINT,  SIGTERM, SIGHUP,
-                                                  SIGQUIT, SIGABRT, SIGWINCH};
+  static constexpr std::array<int, 7> kSignals = {SIGINT,  SIGTERM,  SIGHUP, SIGQUIT,
+                                                  SIGABRT, SIGWINCH, SIGTSTP};
   std::array<struct sigaction, kSignals.size()> previous_{};
   std::array<bool, kSignals.size()> installed_{};
 };

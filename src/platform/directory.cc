@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 #include <stdio.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,14 +194,42 @@ ByteFile Directory::OpenByteFile(std::string_view name, int role) const {
 }
 
 ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
-  return ByteFile(OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC, role), role, 0);
+  // O_NOFOLLOW: an output never reaches a file elsewhere through a link; the
+  // open fails (ELOOP, code 75) before anything is emptied.
+  return ByteFile(OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, role), role, 0);
 }
 
-ByteFile Directory::OpenForReading(std::string_view name, int role) const {
-  const int fd = OpenDescriptor(name, O_RDONLY, role);
+std::optional<FileIdentity> Directory::IdentityOf(std::string_view name) const {
   struct stat status;
-  ::fstat(fd, &status);
-  return ByteFile(fd, role, static_cast<uint64_t>(status.st_size));
+  if (::fstatat(fd_, Resolve(name).c_str(), &status, 0) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+FolderLock Directory::LockForRun(int location) const {
+  // A descriptor of its own: the lock lives with it, whatever this object
+  // enters and leaves later.
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno(errno, location);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail(err == EWOULDBLOCK ? error::kAccessDenied : ErrorCodeForErrno(err), location);
+  }
+  return FolderLock(fd);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 TextFile Directory::OpenTextOutput(std::string_view name, int role) const {

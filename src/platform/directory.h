@@ -7,6 +7,7 @@
 #ifndef KESTREL_PLATFORM_DIRECTORY_H_
 #define KESTREL_PLATFORM_DIRECTORY_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,31 @@
 #include "platform/text_file.h"
 
 namespace kestrel {
+
+// Which file a name leads to: its device and inode. Two names lead to the
+// same file when their identities are equal.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// An exclusive hold on a folder for one run, taken on the folder itself so
+// that no lock file is left behind; released when the object goes.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+ private:
+  friend class Directory;
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
 
 class Directory {
  public:
@@ -36,12 +62,18 @@ class Directory {
   // `name` itself when nothing matches.
   std::string Resolve(std::string_view name) const;
 
+  // The file `name` leads to (through links), or nothing when there is none.
+  std::optional<FileIdentity> IdentityOf(std::string_view name) const;
+
+  // Takes the folder for this run alone; a folder another run holds fails
+  // with 75 at once, without waiting.
+  FolderLock LockForRun(int location) const;
+
   // Opens for reading and writing; a missing file is created empty.
   ByteFile OpenByteFile(std::string_view name, int role) const;
-  // Opens an empty file: an existing one is emptied.
+  // Opens an empty file for output: an existing one is emptied. A name that
+  // is a symbolic link fails with 75 and nothing is written through it.
   ByteFile CreateByteFile(std::string_view name, int role) const;
-  // Opens an existing file for reading only.
-  ByteFile OpenForReading(std::string_view name, int role) const;
   TextFile OpenTextOutput(std::string_view name, int role) const;
   // Opens the name (matched without regard to case) with the open(2) flags
   // and returns the descriptor; a directory fails with 75.

@@ -20,6 +20,7 @@ int ErrorCodeForErrno(int err) {
       {ENOTDIR, error::kPathNotFound},     {EMFILE, error::kTooManyFiles},
       {ENFILE, error::kTooManyFiles},      {EROFS, error::kWriteProtected},
       {ENAMETOOLONG, error::kBadFileName}, {EXDEV, error::kRenameAcrossDisks},
+      {ELOOP, error::kAccessDenied},  // an output name that is a link
   };
   for (const Mapping& m : kTable) {
     if (m.err == err) return m.code;

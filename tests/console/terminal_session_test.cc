@@ -4,9 +4,11 @@
 // their colours), the keys that edit a line, and that every way the program
 // ends leaves the shell with a usable terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -218,6 +220,48 @@ TEST_F(TerminalSessionTest, MenuAndInformationScreensInLightGreenOnBlack) {
   session_.TypeLine("x");
   ASSERT_NO_FATAL_FAILURE(ExpectTerminalHandedBack());
   EXPECT_EQ(folder_.List(), std::vector<std::string>{"demo.mdr"});
+}
+
+// Ctrl+Z as the shell sends it (SIGTSTP): the shell gets its terminal back
+// while the program is stopped, and after fg the program has its raw keys
+// and its whole screen again.
+TEST_F(TerminalSessionTest, SuspendAndResumeHandTheTerminalBackAndTakeItAgain) {
+  session_.TypeLine("'" + std::string(KESTREL_BINARY) + "'");
+  ASSERT_TRUE(Await("the menu", ShowsMenu));
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("1"));
+  session_.Type("de");
+  ASSERT_TRUE(Await("the typed name", [](const PaneView& v) { return ShowsNamePrompt(v, "de"); }));
+
+  const std::string shell = session_.Display("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int program = 0;
+  ASSERT_TRUE(children >> program) << "no program running under the shell " << shell;
+  ASSERT_EQ(::kill(program, SIGTSTP), 0);
+  ASSERT_TRUE(Await("the shell's report of the stop", [](const PaneView& v) {
+    for (const std::string& row : v.rows) {
+      if (row.find("Stopped") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  // The shell works in its own mode: its echo and line editing are back.
+  session_.TypeLine("echo cooked");
+  ASSERT_TRUE(
+      Await("the shell's answer", [](const PaneView& v) { return v.FindRow("cooked") >= 0; }));
+
+  session_.TypeLine("fg");
+  ASSERT_TRUE(
+      Await("the whole screen again", [](const PaneView& v) { return ShowsNamePrompt(v, "de"); }));
+  session_.Type("mo");
+  ASSERT_TRUE(
+      Await("keys taken raw", [](const PaneView& v) { return ShowsNamePrompt(v, "demo"); }));
+  session_.SendKeys({"Enter"});
+  ASSERT_TRUE(
+      Await("the end of the run", [](const PaneView& v) { return v.FindRow("DONE!") >= 0; }));
+  session_.SendKeys({"Enter"});
+  ASSERT_TRUE(Await("the shell's prompt", [](const PaneView& v) {
+    return v.FindRow(TmuxSession::kPrompt, v.FindRow("DONE!")) > 0;
+  }));
+  EXPECT_TRUE(folder_.Exists("catalog.txt"));
 }
 
 TEST_F(TerminalSessionTest, NamePromptAskedAgainOnEmptyLines) {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "platform/failure.h"
-#include "platform/mapped_file.h"
+#include "platform/loaded_file.h"
 #include "support/test_support.h"
 
 namespace kestrel {
@@ -46,8 +46,8 @@ TEST_F(DirectoryTest, NamesMatchWithoutRegardToCase) {
   dir_.Write("GAMES.MDR", "image");
   const Directory dir = Dir();
   EXPECT_EQ(dir.Resolve("games.mdr"), "GAMES.MDR");
-  MappedFile image = MappedFile::Open(dir, "games.mdr", 0);
-  EXPECT_EQ(image.bytes().size(), 5u);
+  const LoadedFile image = LoadFile(dir, "games.mdr", 0, 100);
+  EXPECT_EQ(image.bytes.size(), 5u);
 
   // Creating a file whose name exists in another case reuses that file.
   dir_.Write("Catalog.TXT", "old");
@@ -60,11 +60,11 @@ TEST_F(DirectoryTest, NamesMatchWithoutRegardToCase) {
 
 TEST_F(DirectoryTest, OpeningFailuresHaveTheirCodes) {
   const Directory dir = Dir();
-  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "missing.mdr", 0); }), 53);
-  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "nowhere/x.mdr", 0); }), 76);
+  EXPECT_EQ(FailureCode([&] { LoadFile(dir, "missing.mdr", 0, 100); }), 53);
+  EXPECT_EQ(FailureCode([&] { LoadFile(dir, "nowhere/x.mdr", 0, 100); }), 76);
   ::mkdir(dir_.PathOf("folder.mdr").c_str(), 0755);
-  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "folder.mdr", 0); }), 75);
-  EXPECT_EQ(FailureCode([&] { MappedFile::Open(dir, "/dev/null", 0); }), 75);
+  EXPECT_EQ(FailureCode([&] { LoadFile(dir, "folder.mdr", 0, 100); }), 75);
+  EXPECT_EQ(FailureCode([&] { LoadFile(dir, "/dev/null", 0, 100); }), 75);
   EXPECT_EQ(FailureCode([&] { dir.OpenByteFile("", 0); }), 64);
   EXPECT_FALSE(dir_.Exists("missing.mdr"));  // reading never creates
 }
