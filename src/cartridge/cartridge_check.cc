@@ -22,7 +22,9 @@ bool ChecksumHolds(std::string_view sector, int64_t first, int64_t checksum_at) 
 SectorCheck CheckSector(const CartridgeImage& image, int index) {
   const int64_t offset = index * kSectorSize;
   const std::string_view sector = image.BytesAt(offset, kSectorSize);
-  const auto byte = [&](int64_t at) { return static_cast<uint8_t>(sector[static_cast<size_t>(at)]); };
+  const auto byte = [&](int64_t at) {
+    return static_cast<uint8_t>(sector[static_cast<size_t>(at)]);
+  };
   SectorCheck check;
   check.index = index;
   check.number = byte(sector::kSectorNumber);
@@ -142,8 +144,8 @@ FileCheck CheckFile(const CartridgeImage& image, const std::vector<HeldRecord>& 
 }  // namespace
 
 int CartridgeCheck::DamagedSectors() const {
-  return static_cast<int>(
-      std::count_if(sectors.begin(), sectors.end(), [](const SectorCheck& s) { return s.Damaged(); }));
+  return static_cast<int>(std::count_if(sectors.begin(), sectors.end(),
+                                        [](const SectorCheck& s) { return s.Damaged(); }));
 }
 
 int CartridgeCheck::IncompleteFiles() const {

@@ -48,8 +48,8 @@ struct DuplicateRecord {
 };
 
 struct FileCheck {
-  int index = 0;   // the catalogue's file number, from 1
-  int sector = 0;  // the sector holding the record 0 that starts it
+  int index = 0;     // the catalogue's file number, from 1
+  int sector = 0;    // the sector holding the record 0 that starts it
   std::string name;  // the 10 bytes of the record name
   int type = 0;      // record 0's first data byte: 0-3 saved files, else data
   // A saved file's data length from its 9-byte header (nothing when record 0

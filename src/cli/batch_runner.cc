@@ -1,0 +1,16 @@
+#include "cli/batch_runner.h"
+
+#include <sched.h>
+
+namespace kestrel {
+
+int DefaultJobs() {
+  cpu_set_t cpus;
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+    const int count = CPU_COUNT(&cpus);
+    if (count > 0) return count;
+  }
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace kestrel

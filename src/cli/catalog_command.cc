@@ -1,0 +1,68 @@
+#include "cli/catalog_command.h"
+
+#include <new>
+#include <span>
+
+#include "cartridge/cartridge_image.h"
+#include "cartridge/scan_cartridge.h"
+#include "cli/batch_output.h"
+#include "cli/batch_runner.h"
+#include "cli/image_file.h"
+#include "cli/memory_outputs.h"
+#include "cli/notice_reporter.h"
+#include "cli/plain_words.h"
+#include "platform/failure.h"
+
+namespace kestrel {
+namespace {
+
+// The catalogue of the interactive choice 1, its lines ended by line feeds.
+CartridgeOutcome Catalogue(const std::string& image) noexcept {
+  try {
+    const ImageRead read = ReadCartridgeImage(image);
+    if (!read.ok()) return FailedCartridge(image, read.problem);
+    const CartridgeImage cartridge(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+    MemoryOutputs outputs("\n");
+    NoticeReporter reporter(image);
+    ScanCartridge(cartridge, RunMode::kCatalogue, outputs, reporter);
+    CartridgeOutcome outcome;
+    outcome.tally = reporter.tally();
+    outcome.tally.cartridges = 1;
+    outcome.output = outputs.catalogue().TakeText();
+    return outcome;
+  } catch (const Failure& failure) {
+    return FailedCartridge(image, FailureWords(failure));
+  } catch (const std::bad_alloc&) {
+    return FailedCartridge(image, "out of memory");
+  } catch (const std::exception& exception) {
+    return FailedCartridge(image, exception.what());
+  }
+}
+
+}  // namespace
+
+int RunCatalogue(const BatchOptions& options) {
+  BatchOutput output("cataloguing", options.images);
+  const bool several = options.images.size() > 1;
+  bool any_shown = false;
+  RunBatch<CartridgeOutcome>(
+      static_cast<int>(options.images.size()), options.jobs,
+      [&](int index) { return Catalogue(options.images[static_cast<size_t>(index)]); },
+      [&](int index, CartridgeOutcome& outcome) {
+        output.Take(outcome);
+        if (outcome.tally.failed != 0) return;
+        // Several catalogues are headed by their image's name and parted by
+        // an empty line.
+        if (several) {
+          output.Out(std::string(any_shown ? "\n" : "") + "==> " +
+                     options.images[static_cast<size_t>(index)] + " <==\n");
+        }
+        output.Out(outcome.output);
+        any_shown = true;
+      },
+      output.Hooks(nullptr));
+  return output.Finish(SummaryKind::kCatalogue);
+}
+
+}  // namespace kestrel

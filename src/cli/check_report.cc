@@ -1,0 +1,204 @@
+#include "cli/check_report.h"
+
+#include "cli/shown_bytes.h"
+
+namespace kestrel {
+namespace {
+
+std::string Trimmed(const std::string& name) {
+  const size_t kept = name.find_last_not_of(' ');
+  return name.substr(0, kept == std::string::npos ? 0 : kept + 1);
+}
+
+std::string Plural(int64_t count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The sector positions of each use, in image order.
+struct SectorLists {
+  std::vector<int> used;
+  std::vector<int> free;
+  std::vector<int> marks;
+  std::vector<const SectorCheck*> damaged;
+};
+
+SectorLists ListSectors(const CartridgeCheck& check) {
+  SectorLists lists;
+  for (const SectorCheck& sector : check.sectors) {
+    switch (sector.use) {
+      case SectorUse::kUsed:
+        lists.used.push_back(sector.index);
+        break;
+      case SectorUse::kFree:
+        lists.free.push_back(sector.index);
+        break;
+      case SectorUse::kFormattingMark:
+        lists.marks.push_back(sector.index);
+        break;
+    }
+    if (sector.Damaged()) lists.damaged.push_back(&sector);
+  }
+  return lists;
+}
+
+std::vector<std::string> FailingChecksums(const SectorCheck& sector) {
+  std::vector<std::string> failing;
+  if (!sector.header_sound) failing.push_back("header");
+  if (!sector.descriptor_sound) failing.push_back("descriptor");
+  if (!sector.data_sound) failing.push_back("data");
+  return failing;
+}
+
+// "header checksum fails", "descriptor and data checksums fail".
+std::string FailingText(const SectorCheck& sector) {
+  const std::vector<std::string> failing = FailingChecksums(sector);
+  std::string text;
+  for (size_t i = 0; i < failing.size(); ++i) {
+    if (i > 0) text += i + 1 == failing.size() ? " and " : ", ";
+    text += failing[i];
+  }
+  return text + (failing.size() == 1 ? " checksum fails" : " checksums fail");
+}
+
+std::string FileLine(const FileCheck& file) {
+  std::string line = "    " + std::to_string(file.index) + " " + QuotedName(file.name) + ": " +
+                     FileKind(file.type) + ", " +
+                     (file.length ? Plural(*file.length, "byte", "bytes") : "length unknown") +
+                     ", sector " + std::to_string(file.sector) + ", records " +
+                     std::to_string(file.records_found) + " of " +
+                     (file.records_expected ? std::to_string(*file.records_expected) : "?") +
+                     (file.complete ? ", complete\n" : ", incomplete\n");
+  if (!file.missing_records.empty()) {
+    line += "      missing records: " + NumberRanges(file.missing_records) + "\n";
+  }
+  if (!file.records_without_sound_copy.empty()) {
+    line += "      records without a sound copy: " + NumberRanges(file.records_without_sound_copy) +
+            "\n";
+  }
+  if (!file.duplicates.empty()) {
+    line += "      duplicate copies: ";
+    for (size_t i = 0; i < file.duplicates.size(); ++i) {
+      if (i > 0) line += ", ";
+      line += "record " + std::to_string(file.duplicates[i].record) + " (" +
+              std::to_string(file.duplicates[i].copies) + " copies)";
+    }
+    line += "\n";
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string NumberRanges(const std::vector<int>& numbers) {
+  if (numbers.empty()) return "none";
+  std::string text;
+  for (size_t start = 0; start < numbers.size();) {
+    size_t end = start;
+    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(numbers[start]);
+    if (end > start) text += "-" + std::to_string(numbers[end]);
+    start = end + 1;
+  }
+  return text;
+}
+
+std::string FileKind(int type) {
+  switch (type) {
+    case 0:
+      return "program";
+    case 1:
+      return "number array";
+    case 2:
+      return "character array";
+    case 3:
+      return "bytes";
+    default:
+      return "data file";
+  }
+}
+
+std::string CheckReportText(const std::string& image, const CartridgeCheck& check) {
+  const SectorLists lists = ListSectors(check);
+  std::string text = image + "\n";
+  text += "  image: " + Plural(check.sector_count, "sector", "sectors");
+  if (check.write_protect_byte) {
+    text += ", write-protect byte " + std::to_string(*check.write_protect_byte) +
+            (*check.write_protect_byte != 0 ? " (write-protected)" : " (not write-protected)");
+  }
+  text += "\n  cartridge name: " + QuotedName(check.cartridge_name) + "\n";
+  text += "  sectors: " + std::to_string(lists.used.size()) + " used, " +
+          std::to_string(lists.free.size()) + " free, " +
+          Plural(static_cast<int64_t>(lists.marks.size()), "formatting mark", "formatting marks") +
+          ", " + std::to_string(lists.damaged.size()) + " damaged\n";
+  if (!lists.used.empty()) text += "    used: " + NumberRanges(lists.used) + "\n";
+  if (!lists.free.empty()) text += "    free: " + NumberRanges(lists.free) + "\n";
+  if (!lists.marks.empty()) text += "    formatting marks: " + NumberRanges(lists.marks) + "\n";
+  for (const SectorCheck* sector : lists.damaged) {
+    text += "    damaged sector " + std::to_string(sector->index) + " (number " +
+            std::to_string(sector->number) + "): " + FailingText(*sector) + "\n";
+  }
+  text += "  files: " + std::to_string(check.files.size()) + "\n";
+  for (const FileCheck& file : check.files) text += FileLine(file);
+  const SectorTotals& totals = check.totals;
+  text += "  totals: " + std::to_string(totals.used) + " used, " + std::to_string(totals.free) +
+          " free, " + Plural(totals.bad, "bad sector", "bad sectors") + ", " +
+          Plural(totals.free_bytes, "free byte", "free bytes") + "\n";
+  return text;
+}
+
+nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& check) {
+  using nlohmann::json;
+  const SectorLists lists = ListSectors(check);
+  json damaged = json::array();
+  for (const SectorCheck* sector : lists.damaged) {
+    damaged.push_back({{"sector", sector->index},
+                       {"number", sector->number},
+                       {"failing", FailingChecksums(*sector)}});
+  }
+  json files = json::array();
+  for (const FileCheck& file : check.files) {
+    json duplicates = json::array();
+    for (const DuplicateRecord& duplicate : file.duplicates) {
+      duplicates.push_back({{"record", duplicate.record}, {"copies", duplicate.copies}});
+    }
+    std::vector<int> name_bytes;
+    for (const char byte : file.name) name_bytes.push_back(static_cast<unsigned char>(byte));
+    files.push_back({
+        {"number", file.index},
+        {"sector", file.sector},
+        {"name", ShownBytes(Trimmed(file.name))},
+        {"name_bytes", name_bytes},
+        {"kind", FileKind(file.type)},
+        {"type", file.type},
+        {"length", file.length ? json(*file.length) : json(nullptr)},
+        {"records_expected", file.records_expected ? json(*file.records_expected) : json(nullptr)},
+        {"records_found", file.records_found},
+        {"missing_records", file.missing_records},
+        {"complete", file.complete},
+        {"records_without_sound_copy", file.records_without_sound_copy},
+        {"duplicate_copies", duplicates},
+    });
+  }
+  return {
+      {"image", image},
+      {"sector_count", check.sector_count},
+      {"write_protect_byte",
+       check.write_protect_byte ? json(*check.write_protect_byte) : json(nullptr)},
+      {"write_protected", check.write_protect_byte.value_or(0) != 0},
+      {"cartridge_name", ShownBytes(Trimmed(check.cartridge_name))},
+      {"sectors",
+       {{"used", lists.used},
+        {"free", lists.free},
+        {"formatting_marks", lists.marks},
+        {"damaged", damaged}}},
+      {"files", files},
+      {"totals",
+       {{"used", check.totals.used},
+        {"free", check.totals.free},
+        {"bad", check.totals.bad},
+        {"free_bytes", check.totals.free_bytes}}},
+  };
+}
+
+}  // namespace kestrel

@@ -1,0 +1,51 @@
+// A cartridge's integrity check as the "check" command reports it: a text
+// report for people, and the same facts as JSON for programs.
+//
+// Text report (sector numbers are positions in the image, 0 first):
+//   games.mdr
+//     image: 254 sectors, write-protect byte 0 (not write-protected)
+//     cartridge name: "GAMES"
+//     sectors: 121 used, 131 free, 0 formatting marks, 2 damaged
+//       used: 0-119, 125
+//       free: 120-124, 126-253
+//       damaged sector 17 (number 237): header checksum fails
+//       damaged sector 99 (number 155): descriptor and data checksums fail
+//     files: 2
+//       1 "run": program, 1234 bytes, sector 0, records 3 of 3, complete
+//       2 "screen": bytes, 6912 bytes, sector 4, records 13 of 14, incomplete
+//         missing records: 13
+//         records without a sound copy: 4
+//         duplicate copies: record 0 (2 copies), record 5 (3 copies)
+//     totals: 121 used, 131 free, 2 bad sectors, 67072 free bytes
+#ifndef KESTREL_CLI_CHECK_REPORT_H_
+#define KESTREL_CLI_CHECK_REPORT_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cartridge/cartridge_check.h"
+
+namespace kestrel {
+
+// "0-119, 125": ascending numbers with runs joined; "none" for no numbers.
+std::string NumberRanges(const std::vector<int>& numbers);
+
+// "program", "number array", "character array", "bytes" or "data file".
+std::string FileKind(int type);
+
+std::string CheckReportText(const std::string& image, const CartridgeCheck& check);
+
+// {"image", "sector_count", "write_protect_byte", "write_protected",
+//  "cartridge_name", "sectors": {"used", "free", "formatting_marks",
+//  "damaged": [{"sector", "number", "failing": ["header", "descriptor",
+//  "data"]}]}, "files": [{"number", "sector", "name", "name_bytes", "kind",
+//  "type", "length", "records_expected", "records_found", "missing_records",
+//  "complete", "records_without_sound_copy", "duplicate_copies": [{"record",
+//  "copies"}]}], "totals": {"used", "free", "bad", "free_bytes"}}. Names are
+// shown as in the text report; "name_bytes" holds a name's bytes as numbers.
+nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& check);
+
+}  // namespace kestrel
+
+#endif  // KESTREL_CLI_CHECK_REPORT_H_

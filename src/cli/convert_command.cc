@@ -1,0 +1,130 @@
+#include "cli/convert_command.h"
+
+#include <map>
+#include <new>
+#include <span>
+
+#include "cartridge/cartridge_image.h"
+#include "cartridge/scan_cartridge.h"
+#include "cli/batch_output.h"
+#include "cli/batch_runner.h"
+#include "cli/image_file.h"
+#include "cli/interrupt.h"
+#include "cli/memory_outputs.h"
+#include "cli/notice_reporter.h"
+#include "cli/output_folder.h"
+#include "cli/plain_words.h"
+#include "cli/safe_file_name.h"
+#include "platform/failure.h"
+
+namespace kestrel {
+namespace {
+
+// The files of a cartridge's folder, what the interactive choice 2 (or 3)
+// writes for it under names that tell each file's number and Spectrum name:
+// "catalog.txt", "tape.tap", then for each file "NN name.bin" and, when it
+// has a tape, "NN name.tap".
+std::vector<FolderFile> FolderFiles(const MemoryOutputs& outputs) {
+  std::vector<FolderFile> files;
+  files.push_back({"catalog.txt", outputs.catalogue().text()});
+  files.push_back({"tape.tap", outputs.combined_tape()});
+  const int width = NumberWidth(static_cast<int>(outputs.files().size()));
+  for (const ScannedFile& file : outputs.files()) {
+    files.push_back({NumberedFileName(file.index, width, file.name, ".bin"), file.extracted});
+    if (file.tape) {
+      files.push_back({NumberedFileName(file.index, width, file.name, ".tap"), *file.tape});
+    }
+  }
+  return files;
+}
+
+class Conversion {
+ public:
+  Conversion(const ConvertOptions& options, const OutputParent& parent)
+      : options_(options),
+        parent_(parent),
+        mode_(options.strip_syntax ? RunMode::kConvertStripped : RunMode::kConvert) {
+    // Two images of one name would write one folder: the later ones are
+    // refused rather than racing for it.
+    std::map<std::string, int> first_of_folder;
+    for (size_t i = 0; i < options.images.size(); ++i) {
+      folders_.push_back(FolderNameFor(options.images[i]));
+      const auto [first, added] = first_of_folder.emplace(folders_.back(), static_cast<int>(i));
+      same_folder_as_.push_back(added ? -1 : first->second);
+    }
+  }
+
+  CartridgeOutcome Convert(int index) const noexcept {
+    const std::string& image = options_.images[static_cast<size_t>(index)];
+    const std::string& folder = folders_[static_cast<size_t>(index)];
+    if (const int first = same_folder_as_[static_cast<size_t>(index)]; first >= 0) {
+      return FailedCartridge(image, "its folder " + parent_.Shown(folder) + " is also that of " +
+                                        options_.images[static_cast<size_t>(first)] +
+                                        "; not converted");
+    }
+    try {
+      const ImageRead read = ReadCartridgeImage(image);
+      if (!read.ok()) return FailedCartridge(image, read.problem);
+      const CartridgeImage cartridge(std::span<const uint8_t>(
+          reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+      MemoryOutputs outputs("\r\n");
+      NoticeReporter reporter(image);
+      ScanCartridge(cartridge, mode_, outputs, reporter);
+      const std::string problem =
+          parent_.WriteWhole(folder, FolderFiles(outputs), index, InterruptSignal());
+      if (!problem.empty()) return FailedCartridge(image, problem);
+      CartridgeOutcome outcome;
+      outcome.tally = reporter.tally();
+      outcome.tally.cartridges = 1;
+      outcome.messages = reporter.messages();
+      return outcome;
+    } catch (const Failure& failure) {
+      return FailedCartridge(image, FailureWords(failure));
+    } catch (const std::bad_alloc&) {
+      return FailedCartridge(image, "out of memory");
+    } catch (const std::exception& exception) {
+      return FailedCartridge(image, exception.what());
+    }
+  }
+
+ private:
+  const ConvertOptions& options_;
+  const OutputParent& parent_;
+  RunMode mode_;
+  std::vector<std::string> folders_;
+  std::vector<int> same_folder_as_;
+};
+
+}  // namespace
+
+int RunConvert(const ConvertOptions& options) {
+  const SummaryKind kind =
+      options.strip_syntax ? SummaryKind::kConvertStripped : SummaryKind::kConvert;
+  BatchOutput output("converting", options.images);
+  const OutputParent parent(options.output_folder);
+  if (!parent.problem().empty()) {
+    output.Err("kestrel: " + parent.problem() + "\n");
+    output.tally().cartridges = static_cast<int>(options.images.size());
+    output.tally().failed = output.tally().cartridges;
+    return output.Finish(kind);
+  }
+  parent.RemoveStaleTemporaries();
+
+  const Conversion conversion(options, parent);
+  CatchInterrupts();
+  RunBatch<CartridgeOutcome>(
+      static_cast<int>(options.images.size()), options.jobs,
+      [&](int index) { return conversion.Convert(index); },
+      [&](int, CartridgeOutcome& outcome) {
+        // A cartridge abandoned for a signal is not reported: the run ends.
+        if (InterruptSignal().load() == 0) output.Take(outcome);
+      },
+      output.Hooks(&InterruptSignal()));
+  if (InterruptSignal().load() != 0) {
+    output.ClearProgress();
+    EndByInterrupt();
+  }
+  return output.Finish(kind);
+}
+
+}  // namespace kestrel

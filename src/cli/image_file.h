@@ -1,0 +1,31 @@
+// Reading a cartridge image named on the command line, by its path exactly as
+// given, with what is wrong told in plain words.
+#ifndef KESTREL_CLI_IMAGE_FILE_H_
+#define KESTREL_CLI_IMAGE_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel {
+
+struct ImageRead {
+  std::string bytes;    // the whole image, when it could be read
+  std::string problem;  // otherwise what is wrong: "no such file", ...
+  bool ok() const { return problem.empty(); }
+};
+
+// True for the length of a cartridge image: one or more whole sectors of 543
+// bytes and the write-protect byte, and no more than the interactive program
+// reads.
+bool IsImageLength(int64_t length);
+
+// "not a cartridge image (5 bytes; an image is whole sectors of 543 bytes
+// and one more byte)".
+std::string NotAnImageWords(int64_t length);
+
+// Reads the image at `path`: an ordinary file of an image's length.
+ImageRead ReadCartridgeImage(const std::string& path);
+
+}  // namespace kestrel
+
+#endif  // KESTREL_CLI_IMAGE_FILE_H_

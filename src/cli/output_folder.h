@@ -1,0 +1,60 @@
+// A cartridge's output folder, written whole or not at all: its files go into
+// a hidden temporary folder beside it (".kestrel-tmp-PID-N"), which is then
+// renamed into place in one step, exchanged with an earlier folder of the
+// name when there is one. A failure removes the temporary folder; a process
+// killed outright may leave one, which the next conversion into the same
+// folder removes once its process is gone.
+#ifndef KESTREL_CLI_OUTPUT_FOLDER_H_
+#define KESTREL_CLI_OUTPUT_FOLDER_H_
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+struct FolderFile {
+  std::string name;
+  std::string_view bytes;
+};
+
+// The folder in which the output folders are made, opened once for the run.
+class OutputParent {
+ public:
+  // Opens `path`, making it (and any folders above it) when missing. On
+  // failure problem() tells why in plain words.
+  explicit OutputParent(std::string path);
+  ~OutputParent();
+  OutputParent(const OutputParent&) = delete;
+  OutputParent& operator=(const OutputParent&) = delete;
+
+  const std::string& problem() const { return problem_; }
+  // How a folder in it is named in messages: "out/games", or "games" for
+  // the current folder.
+  std::string Shown(std::string_view name) const;
+
+  // Removes temporary folders left by conversions whose process has ended.
+  void RemoveStaleTemporaries() const;
+
+  // Writes `files` as the folder `name`, through the temporary folder
+  // numbered `serial`. Before the folder is put in place, a set `stop` (a
+  // signal's number) abandons it. Returns "" when the folder is in place,
+  // otherwise what went wrong in plain words.
+  std::string WriteWhole(const std::string& name, const std::vector<FolderFile>& files, int serial,
+                         const std::atomic<int>& stop) const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string problem_;
+};
+
+// True when a folder holds nothing but what a conversion writes there:
+// "catalog.txt", "tape.tap" and "NN name.bin" or "NN name.tap" files. Only
+// such a folder is replaced.
+bool HoldsOnlyConversionFiles(int parent_fd, const std::string& name);
+
+}  // namespace kestrel
+
+#endif  // KESTREL_CLI_OUTPUT_FOLDER_H_

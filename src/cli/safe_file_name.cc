@@ -1,0 +1,69 @@
+#include "cli/safe_file_name.h"
+
+#include <strings.h>
+
+namespace kestrel {
+namespace {
+
+bool Unsafe(unsigned char byte) {
+  if (byte < 0x20 || byte > 0x7E) return true;
+  switch (byte) {
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::string_view kImageExtension = ".mdr";
+
+}  // namespace
+
+std::string SafeFileName(std::string_view spectrum_name) {
+  const size_t kept = spectrum_name.find_last_not_of(' ');
+  std::string name(spectrum_name.substr(0, kept == std::string_view::npos ? 0 : kept + 1));
+  for (char& byte : name) {
+    if (Unsafe(static_cast<unsigned char>(byte))) byte = '_';
+  }
+  return name;
+}
+
+int NumberWidth(int file_count) {
+  int width = 1;
+  for (int rest = file_count; rest >= 10; rest /= 10) ++width;
+  return width;
+}
+
+std::string NumberedFileName(int file_index, int width, std::string_view spectrum_name,
+                             std::string_view extension) {
+  std::string number = std::to_string(file_index);
+  if (static_cast<int>(number.size()) < width) {
+    number.insert(0, static_cast<size_t>(width) - number.size(), '0');
+  }
+  return number + " " + SafeFileName(spectrum_name) + std::string(extension);
+}
+
+std::string FolderNameFor(std::string_view image_path) {
+  // Trailing slashes name the same entry.
+  while (image_path.size() > 1 && image_path.back() == '/') image_path.remove_suffix(1);
+  const size_t slash = image_path.rfind('/');
+  std::string name(slash == std::string_view::npos ? image_path : image_path.substr(slash + 1));
+  if (name.size() >= kImageExtension.size() &&
+      ::strcasecmp(name.c_str() + name.size() - kImageExtension.size(), kImageExtension.data()) ==
+          0) {
+    name.resize(name.size() - kImageExtension.size());
+  }
+  if (name.empty()) return "_";
+  if (name == "." || name == "..") return std::string(name.size(), '_');
+  return name;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,33 @@
+// Names of what a conversion writes, made from bytes that come from the
+// cartridge or from the image's file name, so that none can leave the output
+// folder or trouble the file systems users keep collections on.
+#ifndef KESTREL_CLI_SAFE_FILE_NAME_H_
+#define KESTREL_CLI_SAFE_FILE_NAME_H_
+
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+// A Spectrum file name as part of a file name: trailing blanks trimmed, and
+// every byte outside printable ASCII (0x20-0x7E) or one of / \ : * ? " < > |
+// turned into "_". Blanks inside stay; the result may be empty.
+std::string SafeFileName(std::string_view spectrum_name);
+
+// "07 run.bin": the file number with leading zeros to `width` digits, a
+// blank, the safe name and the extension. The number in front means the name
+// is never empty, "." or "..".
+std::string NumberedFileName(int file_index, int width, std::string_view spectrum_name,
+                             std::string_view extension);
+
+// The digits of the largest file number: the width of every number.
+int NumberWidth(int file_count);
+
+// The output folder of an image: the last part of its path without a final
+// ".mdr" (in any letter case). A name that would be empty, "." or ".." has
+// its dots turned into "_" ("_" for an empty one).
+std::string FolderNameFor(std::string_view image_path);
+
+}  // namespace kestrel
+
+#endif  // KESTREL_CLI_SAFE_FILE_NAME_H_
