@@ -43,28 +43,10 @@ std::string KeyboardLine::TakeTextItem() {
 
 double KeyboardLine::TakeNumberItem() {
   SkipBlanks();
-  // Find where the number form ends, so that the position moves past it.
-  const std::string_view rest = std::string_view(text_).substr(position_);
-  const double value = ParseNumber(rest);
-  size_t k = 0;
-  auto digit = [&](size_t i) { return i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; };
-  if (k < rest.size() && (rest[k] == '+' || rest[k] == '-')) ++k;
-  while (digit(k)) ++k;
-  if (k < rest.size() && rest[k] == '.') {
-    ++k;
-    while (digit(k)) ++k;
-  }
-  if (k < rest.size() && (rest[k] == 'E' || rest[k] == 'e' || rest[k] == 'D' || rest[k] == 'd')) {
-    size_t e = k + 1;
-    if (e < rest.size() && (rest[e] == '+' || rest[e] == '-')) ++e;
-    if (digit(e)) {
-      while (digit(e)) ++e;
-      k = e;
-    }
-  }
-  position_ += k;
+  const ScannedNumber number = ScanNumber(std::string_view(text_).substr(position_));
+  position_ += number.length;
   SkipBlanksAndComma();
-  return value;
+  return number.value;
 }
 
 KeyboardLine ReadLine(Console& console, std::string_view prompt) {

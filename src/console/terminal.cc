@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/write_all.h"
+
 namespace kestrel {
 namespace {
 
@@ -42,25 +44,6 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 constexpr int kEscapeWaitMs = 50;
 
-// Writes all of `bytes`, going on after interruptions and partial writes;
-// gives up when the terminal fails. Safe in a signal handler.
-void WriteToTerminal(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n > 0) {
-      bytes += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
-    } else {
-      return;
-    }
-  }
-}
-
 void PublishLeaveSequence(int fd, std::string_view sequence) {
   const int spare = 1 - leave_current.load();
   LeaveBuffer& buffer = leave_buffers[spare];
@@ -74,7 +57,7 @@ void PublishLeaveSequence(int fd, std::string_view sequence) {
 void RestoreScreen() {
   if (!screen_drawn.exchange(false)) return;
   const LeaveBuffer& buffer = leave_buffers[leave_current.load()];
-  WriteToTerminal(screen_fd.load(), buffer.bytes, buffer.size);
+  WriteAllBytes(screen_fd.load(), buffer.bytes, buffer.size);
 }
 
 void RestoreKeyboard() {
@@ -143,7 +126,7 @@ void TerminalScreen::Present(const Screen& screen) {
   }
   // A failing terminal is not reported here: it has gone, and the keyboard
   // reports that as the end of the input.
-  WriteToTerminal(fd_, out.data(), out.size());
+  WriteAllBytes(fd_, out.data(), out.size());
   PublishLeaveSequence(fd_, renderer_.LeaveSequence());
 }
 

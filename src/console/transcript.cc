@@ -8,29 +8,10 @@
 #include <ctime>
 
 #include "console/cp437.h"
+#include "platform/write_all.h"
 
 namespace kestrel {
 namespace {
-
-// Writes all of `bytes`, going on after interruptions and partial writes.
-// Returns false when the descriptor fails.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A descriptor left in non-blocking mode: wait until it takes more.
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Writes with SIGPIPE held back, so that a reader closing the pipe turns into a
 // failed write (EPIPE) rather than ending the program. A SIGPIPE raised by the
@@ -45,7 +26,7 @@ bool WriteAllWithoutSigpipe(int fd, std::string_view bytes) {
   sigset_t old_mask;
   const bool masked = pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask) == 0;
 
-  const bool ok = WriteAll(fd, bytes);
+  const bool ok = WriteAllBytes(fd, bytes.data(), bytes.size());
 
   if (masked) {
     if (!ok && errno == EPIPE && !already_pending) {

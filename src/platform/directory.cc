@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <stdio.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -18,8 +17,6 @@
 
 namespace kestrel {
 namespace {
-
-constexpr size_t kMaxRenameName = 127;
 
 struct SplitName {
   std::string folder;  // "" for the directory itself
@@ -186,17 +183,10 @@ int Directory::OpenDescriptor(std::string_view name, int flags, int role) const 
   return fd;
 }
 
-ByteFile Directory::OpenByteFile(std::string_view name, int role) const {
-  const int fd = OpenDescriptor(name, O_RDWR | O_CREAT, role);
-  struct stat status;
-  ::fstat(fd, &status);
-  return ByteFile(fd, role, static_cast<uint64_t>(status.st_size));
-}
-
 ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
   // O_NOFOLLOW: an output never reaches a file elsewhere through a link; the
   // open fails (ELOOP, code 75) before anything is emptied.
-  return ByteFile(OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, role), role, 0);
+  return ByteFile(OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, role), role);
 }
 
 std::optional<FileIdentity> Directory::IdentityOf(std::string_view name) const {
@@ -234,55 +224,6 @@ FolderLock::~FolderLock() {
 
 TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
   return TextFile(CreateByteFile(name, role));
-}
-
-void Directory::DeleteFiles(std::string_view pattern, int role) const {
-  const int where = role + location::kDelete;
-  if (pattern.empty()) Fail(error::kInvalidValue, where);
-  SplitName split = Split(pattern);
-  if (split.base.empty()) split.base.assign(1, '*');  // a folder stands for all its files
-  std::vector<std::string> matches;
-  const bool readable = ForEachEntry(fd_, split.folder, [&](std::string entry) {
-    // Hidden files are not deleted by a pattern.
-    if (entry[0] != '.' &&
-        ::fnmatch(split.base.c_str(), entry.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0) {
-      matches.push_back(Join(split.folder, entry));
-    }
-    return false;
-  });
-  if (!readable) Fail(error::kPathNotFound, where);
-  bool any = false;
-  for (const std::string& match : matches) {
-    struct stat status;
-    if (::fstatat(fd_, match.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
-      continue;
-    }
-    any = true;
-    // A file without write permission is read-only and stays.
-    if (S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0) {
-      Fail(error::kAccessDenied, where);
-    }
-    if (::unlinkat(fd_, match.c_str(), 0) != 0) FailWithErrno(errno, where);
-    NoteRemoved(match);
-  }
-  if (!any) Fail(error::kFileNotFound, where);
-}
-
-void Directory::RenameFile(std::string_view from, std::string_view to, int role) const {
-  const int where = role + location::kRename;
-  if (from.size() > kMaxRenameName || to.size() > kMaxRenameName) {
-    Fail(error::kBadFileName, where);
-  }
-  const std::string old_name = Resolve(from);
-  if (!Exists(fd_, old_name)) Fail(error::kFileNotFound, where);
-  const std::string new_name = Resolve(to);
-  if (Exists(fd_, new_name)) Fail(error::kAccessDenied, where);
-  if (::renameat2(fd_, old_name.c_str(), fd_, new_name.c_str(), RENAME_NOREPLACE) != 0) {
-    FailWithErrno(errno, where);
-  }
-  NoteRemoved(old_name);
-  NoteCreated(new_name);
 }
 
 void Directory::RemoveTree(std::string_view name) const {

@@ -1,9 +1,8 @@
 // The program's current directory and every file-system operation made by
 // name within it. Names are matched without regard to letter case, so an
 // existing file is found in any case and a file created where one of the same
-// name exists in another case reuses it. The directory commands of the
-// program ("deltree/y", "md", "cd", "cd..") are done here by direct calls: no
-// command interpreter is started.
+// name exists in another case reuses it. Folders are made, entered, left and
+// removed by direct calls: no command interpreter is started.
 #ifndef KESTREL_PLATFORM_DIRECTORY_H_
 #define KESTREL_PLATFORM_DIRECTORY_H_
 
@@ -69,8 +68,6 @@ class Directory {
   // with 75 at once, without waiting.
   FolderLock LockForRun(int location) const;
 
-  // Opens for reading and writing; a missing file is created empty.
-  ByteFile OpenByteFile(std::string_view name, int role) const;
   // Opens an empty file for output: an existing one is emptied. A name that
   // is a symbolic link fails with 75 and nothing is written through it.
   ByteFile CreateByteFile(std::string_view name, int role) const;
@@ -79,20 +76,13 @@ class Directory {
   // and returns the descriptor; a directory fails with 75.
   int OpenDescriptor(std::string_view name, int flags, int role) const;
 
-  // Deletes every ordinary file matching the pattern ("*" and "?" allowed in
-  // its last part). No match fails with 53, a read-only file with 75.
-  void DeleteFiles(std::string_view pattern, int role) const;
-  // Fails with 64 for a name over 127 characters, 53 when `from` is missing,
-  // 75 when `to` exists (nothing is changed then).
-  void RenameFile(std::string_view from, std::string_view to, int role) const;
-
-  // "deltree/y": removes the named entry with everything in it, without
-  // asking. A symbolic link is removed itself; nothing outside is touched.
-  // The outcome is not examined.
+  // Removes the named entry with everything in it, without asking. A
+  // symbolic link is removed itself; nothing outside is touched. The outcome
+  // is not examined: an entry that is not there, or stays, is no failure.
   void RemoveTree(std::string_view name) const;
-  // "md": fails with the code of the system's error.
+  // Makes a subfolder; fails with the code of the system's error.
   void MakeDirectory(std::string_view name, int location);
-  // "cd name" and "cd..": make another directory the current one.
+  // Makes the named subfolder, or the parent folder, the current one.
   void Enter(std::string_view name, int location);
   void Leave(int location);
 

@@ -31,7 +31,6 @@ inline constexpr int kOutOfMemory = 7;
 inline constexpr int kFileSystem = 51;  // any file-system failure not listed
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadStreamMode = 54;
-inline constexpr int kAlreadyOpen = 55;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kBadFileName = 64;
 inline constexpr int kTooManyFiles = 67;

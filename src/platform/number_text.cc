@@ -66,7 +66,7 @@ std::string NumberText(double value) {
   return text + FractionText(magnitude);
 }
 
-double ParseNumber(std::string_view text) {
+ScannedNumber ScanNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
   std::string form;
@@ -84,7 +84,6 @@ double ParseNumber(std::string_view text) {
       any_digit = true;
     }
   }
-  if (!any_digit) return 0;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     size_t k = i + 1;
     std::string exponent = "e";
@@ -92,11 +91,15 @@ double ParseNumber(std::string_view text) {
     if (digit(k)) {
       while (digit(k)) exponent.push_back(text[k++]);
       form += exponent;
+      i = k;
     }
   }
+  if (!any_digit) return {0, i};
   const double value = std::strtod(form.c_str(), nullptr);
   // A text beyond the range of the number format reads as 0.
-  return std::isfinite(value) ? value : 0;
+  return {std::isfinite(value) ? value : 0, i};
 }
+
+double ParseNumber(std::string_view text) { return ScanNumber(text).value; }
 
 }  // namespace kestrel

@@ -17,6 +17,14 @@ std::string NumberText(double value);
 // first byte that does not fit, and gives 0 when there are no digits.
 double ParseNumber(std::string_view text);
 
+// The number at the start of `text` (after blanks) and how many bytes its
+// form takes, blanks included.
+struct ScannedNumber {
+  double value;
+  size_t length;
+};
+ScannedNumber ScanNumber(std::string_view text);
+
 }  // namespace kestrel
 
 #endif  // KESTREL_PLATFORM_NUMBER_TEXT_H_

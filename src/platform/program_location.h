@@ -13,21 +13,16 @@ inline constexpr int kCatalogue = 2200;
 inline constexpr int kExtractedFile = 2300;
 inline constexpr int kCombinedTape = 3100;
 inline constexpr int kFileTape = 3400;
-inline constexpr int kRewrittenFile = 4100;
 
 // Operation offsets within a role.
 inline constexpr int kOpen = 1;
 inline constexpr int kRead = 2;
 inline constexpr int kWrite = 3;
 inline constexpr int kClose = 4;
-inline constexpr int kSize = 5;
-inline constexpr int kDelete = 6;
-inline constexpr int kRename = 7;
 
 // Operations without a stream.
 inline constexpr int kSetColours = 1201;
 inline constexpr int kNumberText = 1202;
-inline constexpr int kScratchMemory = 1301;
 inline constexpr int kMakeWorkDirectory = 1312;
 inline constexpr int kEnterWorkDirectory = 1313;
 inline constexpr int kLeaveWorkDirectory = 1314;

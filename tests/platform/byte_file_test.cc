@@ -19,47 +19,20 @@ class ByteFileTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(ByteFileTest, OpenCreatesAMissingFile) {
-  ByteFile file = Dir().OpenByteFile("new.bin", 0);
-  EXPECT_TRUE(file.AtEnd());
-  EXPECT_EQ(file.ReadBytes(4), "");
-  file.Close();
-  EXPECT_TRUE(dir_.Exists("new.bin"));
-}
-
-TEST_F(ByteFileTest, PositionedReadsAndWrites) {
-  dir_.Write("f.bin", std::string(100, 'a'));
-  ByteFile file = Dir().OpenByteFile("f.bin", 0);
-  file.WriteBytes("0123456789");  // at position 0: overwrites, no truncation
-  file.Seek(150);
-  EXPECT_TRUE(file.AtEnd());
-  EXPECT_EQ(file.ReadBytes(1), "");
-  file.Seek(99);
-  EXPECT_EQ(file.ReadBytes(5), "a");
-  EXPECT_EQ(file.position(), 100u);
-  file.Seek(8);
-  EXPECT_EQ(file.ReadBytes(4), "89aa");
-  file.Seek(100);
-  file.WriteBytes("xyz");
-  EXPECT_TRUE(file.AtEnd());
-  EXPECT_EQ(file.FileLength(), 103u);
-  file.Close();
-  file.Close();  // closing twice does nothing
-  EXPECT_EQ(dir_.Read("f.bin"), "0123456789" + std::string(90, 'a') + "xyz");
-}
-
-TEST_F(ByteFileTest, LargeSequentialCopyKeepsEveryByte) {
-  std::string bytes;
-  for (int i = 0; i < 100000; ++i) bytes.push_back(static_cast<char>(i * 7 % 251));
-  dir_.Write("in.bin", bytes);
-  ByteFile in = Dir().OpenByteFile("in.bin", 0);
+// Pieces of every size, below and above the buffer's, arrive whole and in
+// order, and a closed stream can be closed again.
+TEST_F(ByteFileTest, PiecesArriveWholeAndInOrder) {
+  std::string expected;
   ByteFile out = Dir().CreateByteFile("out.bin", 0);
-  while (!in.AtEnd()) {
-    const int byte = in.ReadByte();
-    out.WriteBytes(std::string(1, static_cast<char>(byte)));
+  for (size_t size : {1u, 7u, 16383u, 16384u, 1u, 40000u, 0u, 3u}) {
+    std::string piece;
+    for (size_t i = 0; i < size; ++i) piece.push_back(static_cast<char>((i * 7 + size) % 251));
+    out.WriteBytes(piece);
+    expected += piece;
   }
   out.Close();
-  EXPECT_EQ(dir_.Read("out.bin"), bytes);
+  out.Close();
+  EXPECT_EQ(dir_.Read("out.bin"), expected);
 }
 
 TEST_F(ByteFileTest, CreateEmptiesAnExistingFile) {

@@ -65,38 +65,8 @@ TEST_F(DirectoryTest, OpeningFailuresHaveTheirCodes) {
   ::mkdir(dir_.PathOf("folder.mdr").c_str(), 0755);
   EXPECT_EQ(FailureCode([&] { LoadFile(dir, "folder.mdr", 0, 100); }), 75);
   EXPECT_EQ(FailureCode([&] { LoadFile(dir, "/dev/null", 0, 100); }), 75);
-  EXPECT_EQ(FailureCode([&] { dir.OpenByteFile("", 0); }), 64);
+  EXPECT_EQ(FailureCode([&] { dir.CreateByteFile("", 0); }), 64);
   EXPECT_FALSE(dir_.Exists("missing.mdr"));  // reading never creates
-}
-
-TEST_F(DirectoryTest, DeleteFiles) {
-  const Directory dir = Dir();
-  dir_.Write("FILE 1.txt", "a");
-  dir_.Write("FILE 2.txt", "b");
-  dir.DeleteFiles("file 1.TXT", 0);
-  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"FILE 2.txt"}));
-  EXPECT_EQ(FailureCode([&] { dir.DeleteFiles("nothing.txt", 0); }), 53);
-  EXPECT_EQ(FailureCode([&] { dir.DeleteFiles("", 0); }), 5);
-  ::chmod(dir_.PathOf("FILE 2.txt").c_str(), 0444);
-  EXPECT_EQ(FailureCode([&] { dir.DeleteFiles("FILE 2.txt", 0); }), 75);
-  EXPECT_TRUE(dir_.Exists("FILE 2.txt"));
-  ::chmod(dir_.PathOf("FILE 2.txt").c_str(), 0644);
-  dir.DeleteFiles("FILE ?.*", 0);
-  EXPECT_TRUE(dir_.List().empty());
-}
-
-TEST_F(DirectoryTest, RenameFile) {
-  const Directory dir = Dir();
-  dir_.Write("a", "1");
-  dir_.Write("b", "2");
-  EXPECT_EQ(FailureCode([&] { dir.RenameFile("a", "B", 0); }), 75);
-  EXPECT_EQ(dir_.Read("a"), "1");
-  EXPECT_EQ(dir_.Read("b"), "2");
-  EXPECT_EQ(FailureCode([&] { dir.RenameFile("missing", "c", 0); }), 53);
-  EXPECT_EQ(FailureCode([&] { dir.RenameFile("a", std::string(128, 'n'), 0); }), 64);
-  dir.RenameFile("A", "c", 0);
-  EXPECT_EQ(dir_.Read("c"), "1");
-  EXPECT_FALSE(dir_.Exists("a"));
 }
 
 TEST_F(DirectoryTest, WorkDirectoryCommands) {
