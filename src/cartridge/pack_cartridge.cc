@@ -1,0 +1,198 @@
+#include "cartridge/pack_cartridge.h"
+
+#include <algorithm>
+#include <map>
+
+#include "cartridge/file_header.h"
+#include "tape/tape_block.h"
+
+namespace kestrel {
+namespace {
+
+constexpr uint8_t kSectorHeaderFlag = 0x01;
+// Record flags: bit 2 marks a saved file's records, bit 1 (kEndOfFileFlag)
+// a file's last record.
+constexpr uint8_t kSavedFileFlag = 0x04;
+
+void PutWord(std::string& bytes, size_t at, int value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// A name as the messages show it: in quotes, its trailing blanks left out,
+// and every byte outside printable ASCII (and a quote or backslash) as \xNN,
+// so that no byte of a tape reaches the user's terminal as a control code.
+std::string QuotedName(std::string_view name) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const size_t end = name.find_last_not_of(' ');
+  name = end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+  std::string shown = "\"";
+  for (const char c : name) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte <= 0x7E && c != '"' && c != '\\') {
+      shown.push_back(c);
+    } else {
+      shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+    }
+  }
+  return shown + "\"";
+}
+
+std::string Count(int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string FileHeaderFor(const TapeFile& tape_file) {
+  std::string header(file_header::kSize, '\0');
+  header[file_header::kFileType] = static_cast<char>(tape_file.type);
+  PutWord(header, file_header::kDataLength, static_cast<int>(tape_file.data.size()));
+  if (tape_file.type == file_header::kProgram) {
+    PutWord(header, file_header::kStartAddress, kPackedProgramAddress);
+    PutWord(header, file_header::kProgramLength, tape_file.parameter2);
+    PutWord(header, file_header::kAutostartLine, tape_file.parameter1);
+  } else {
+    PutWord(header, file_header::kStartAddress, tape_file.parameter1);
+    PutWord(header, file_header::kProgramLength, tape_file.parameter2);
+    PutWord(header, file_header::kAutostartLine, 0xFFFF);
+  }
+  return header;
+}
+
+// One sector of the image: its header, and the record it holds (`data` empty
+// for a free sector, whose descriptor stays all zero).
+void WriteSector(std::string& image, int index, std::string_view label, uint8_t record_flags,
+                 int record_number, std::string_view name, std::string_view data) {
+  const size_t base = static_cast<size_t>(index) * static_cast<size_t>(kSectorSize);
+  // Byte `checksum_at` becomes the sum of the bytes from `first` up to it.
+  const auto checksum = [&](int64_t first, int64_t checksum_at) {
+    const std::string_view summed = std::string_view(image).substr(
+        base + static_cast<size_t>(first), static_cast<size_t>(checksum_at - first));
+    image[base + static_cast<size_t>(checksum_at)] = static_cast<char>(SectorChecksum(summed));
+  };
+  image[base + sector::kHeaderFlag] = static_cast<char>(kSectorHeaderFlag);
+  image[base + sector::kSectorNumber] = static_cast<char>(kSectorCount - index);
+  image.replace(base + sector::kCartridgeName, sector::kNameLength, label);
+  checksum(0, sector::kHeaderChecksum);
+  if (!data.empty()) {
+    image[base + sector::kRecordFlags] = static_cast<char>(record_flags);
+    image[base + sector::kRecordNumber] = static_cast<char>(record_number);
+    PutWord(image, base + sector::kRecordLength, static_cast<int>(data.size()));
+    image.replace(base + sector::kRecordName, sector::kNameLength, name);
+    image.replace(base + sector::kRecordData, data.size(), data);
+  }
+  checksum(sector::kRecordFlags, sector::kRecordChecksum);
+  checksum(sector::kRecordData, sector::kDataChecksum);
+}
+
+}  // namespace
+
+FileFromTape CartridgeFileFromTape(const TapeFile& tape_file) {
+  FileFromTape result;
+  result.file.name = tape_file.name;
+  result.file.name.resize(sector::kNameLength, ' ');
+  const std::string name = QuotedName(tape_file.name);
+  if (file_header::IsHeaderType(tape_file.type)) {
+    result.file.saved = true;
+    result.file.bytes = FileHeaderFor(tape_file) + tape_file.data;
+    return result;
+  }
+  if (tape_file.type != kDataFileType) {
+    result.problem = "header of type " + std::to_string(tape_file.type) + " for " + name +
+                     "; a cartridge holds programs (0), arrays (1, 2), code (3) and data "
+                     "files (4)";
+  } else if (tape_file.parameter1 != 0 || tape_file.parameter2 != 0) {
+    result.problem = "data file " + name + " has parameters " +
+                     std::to_string(tape_file.parameter1) + " and " +
+                     std::to_string(tape_file.parameter2) + "; a data file's are both 0";
+  } else if (tape_file.data.empty()) {
+    result.problem = "data file " + name + " has no bytes; a cartridge cannot hold an empty one";
+  } else if (const int first = static_cast<uint8_t>(tape_file.data.front());
+             file_header::IsHeaderType(first)) {
+    result.problem = "data file " + name + " starts with byte " + std::to_string(first) +
+                     "; on a cartridge it would read as a saved file of type " +
+                     std::to_string(first);
+  } else {
+    result.file.bytes = tape_file.data;
+  }
+  return result;
+}
+
+int SectorsFor(const CartridgeFile& file) {
+  const int64_t size = static_cast<int64_t>(file.bytes.size());
+  return static_cast<int>(
+      std::max<int64_t>(1, (size + sector::kDataAreaSize - 1) / sector::kDataAreaSize));
+}
+
+std::string BuildCartridgeImage(std::string_view label, const std::vector<CartridgeFile>& files) {
+  std::string padded_label(label.substr(0, sector::kNameLength));
+  padded_label.resize(sector::kNameLength, ' ');
+  std::string image(static_cast<size_t>(kStandardImageLength), '\0');
+  int index = 0;
+  for (const CartridgeFile& file : files) {
+    const std::string_view bytes = file.bytes;
+    const int records = SectorsFor(file);
+    for (int number = 0; number < records; ++number) {
+      const bool last = number + 1 == records;
+      const uint8_t flags =
+          static_cast<uint8_t>((file.saved ? kSavedFileFlag : 0) | (last ? kEndOfFileFlag : 0));
+      WriteSector(
+          image, index++, padded_label, flags, number, file.name,
+          bytes.substr(static_cast<size_t>(number) * sector::kDataAreaSize, sector::kDataAreaSize));
+    }
+  }
+  for (; index < kSectorCount; ++index) WriteSector(image, index, padded_label, 0, 0, {}, {});
+  // The last byte, the write-protect flag, stays 0: the cartridge may be written.
+  return image;
+}
+
+PackResult PackTapes(const std::vector<PackTape>& tapes, std::string_view label) {
+  PackResult result;
+  std::vector<CartridgeFile> files;
+  // Each name taken, with the tape and block of the file that took it.
+  std::map<std::string, std::string> taken;
+  int sectors_used = 0;
+  for (const PackTape& tape : tapes) {
+    const TapeReading reading = ReadTapeFiles(tape.bytes);
+    const auto where = [&](int block) {
+      return tape.shown_name + ": block " + std::to_string(block) + ": ";
+    };
+    for (const TapeFile& tape_file : reading.files) {
+      FileFromTape converted = CartridgeFileFromTape(tape_file);
+      if (!converted.problem.empty()) {
+        result.problem = where(tape_file.header_block) + converted.problem;
+        return result;
+      }
+      CartridgeFile& file = converted.file;
+      const auto [first, added] = taken.emplace(
+          file.name, tape.shown_name + ", block " + std::to_string(tape_file.header_block));
+      if (!added) {
+        result.problem = where(tape_file.header_block) + "a file named " + QuotedName(file.name) +
+                         " is already packed (" + first->second +
+                         "); a cartridge holds one file of a name";
+        return result;
+      }
+      const int needed = SectorsFor(file);
+      const int left = static_cast<int>(kSectorCount) - sectors_used;
+      if (needed > left) {
+        result.problem = where(tape_file.header_block) + "no room for " + QuotedName(file.name) +
+                         ": it needs " + Count(needed, "sector", "sectors") + " (" +
+                         Count(static_cast<int64_t>(file.bytes.size()), "byte", "bytes") +
+                         "), the cartridge has " + Count(left, "sector", "sectors") + " left (" +
+                         Count(left * sector::kDataAreaSize, "byte", "bytes") + ")";
+        return result;
+      }
+      sectors_used += needed;
+      files.push_back(std::move(file));
+    }
+    if (!reading.ok()) {
+      result.problem = where(reading.problem_block) + reading.problem;
+      return result;
+    }
+  }
+  result.image = BuildCartridgeImage(label, files);
+  result.file_count = static_cast<int>(files.size());
+  result.sector_count = sectors_used;
+  return result;
+}
+
+}  // namespace kestrel
