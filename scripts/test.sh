@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Builds KESTREL and runs every test: the suite with warnings as errors, the
 # same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# fuzzing run. Run from anywhere; as root it installs the Debian packages the
-# tests use (fuse-emulator-utils for tzxlist and listbasic, tmux).
+# fuzzing run. Run from anywhere. As root it first installs the Debian
+# packages the build and the tests use: the libraries (CLI11, nlohmann-json,
+# GoogleTest, libspectrum for an independent reader of cartridge images), the
+# tools the tests drive (fuse-emulator-utils for tzxlist and listbasic, tmux,
+# man-db), clang for the fuzzers, ninja and ccache for speed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+start=$SECONDS
 
-packages=()
-command -v tzxlist >/dev/null 2>&1 && command -v listbasic >/dev/null 2>&1 ||
-  packages+=(fuse-emulator-utils)
-command -v tmux >/dev/null 2>&1 || packages+=(tmux)
-if ((${#packages[@]})); then
+need=()
+have_package() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
+for package in libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libspectrum-dev \
+  fuse-emulator-utils tmux man-db clang ninja-build ccache cmake g++; do
+  have_package "$package" || need+=("$package")
+done
+if ((${#need[@]})); then
   if [ "$(id -u)" = 0 ]; then
-    echo "== installing ${packages[*]}"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
+    echo "== installing ${need[*]}"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
   else
-    echo "== missing ${packages[*]}: install them (apt-get install ${packages[*]}); the tests that use them will fail" >&2
+    echo "== missing ${need[*]}: install them (apt-get install ${need[*]}); what needs them will fail" >&2
   fi
 fi
 
@@ -39,4 +45,4 @@ run_suite build-asan -DKESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh "${KESTREL_FUZZ_SECONDS:-90}"
 fi
-echo "== all tests passed"
+echo "== all tests passed in $((SECONDS - start)) s"
