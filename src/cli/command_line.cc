@@ -9,6 +9,7 @@
 #include "cli/catalog_command.h"
 #include "cli/check_command.h"
 #include "cli/convert_command.h"
+#include "cli/pack_command.h"
 
 namespace kestrel {
 namespace {
@@ -21,6 +22,7 @@ constexpr char kUsage[] =
     "       kestrel convert [--strip-syntax] [-o DIR] [-j N] CART.mdr...\n"
     "       kestrel catalog [-j N] CART.mdr...\n"
     "       kestrel check [--json] [-j N] CART.mdr...\n"
+    "       kestrel pack [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
     "       kestrel --help | --version\n";
 
 // The options every batch command takes: -j and the images.
@@ -78,6 +80,9 @@ int RunCommandLine(int argc, char** argv) {
   check_command->add_flag("--json", check.json, "Print the reports as one JSON document");
   AddBatchOptions(*check_command, check);
 
+  PackOptions pack;
+  CLI::App* pack_command = AddPackCommand(app, pack);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -99,6 +104,7 @@ int RunCommandLine(int argc, char** argv) {
 
   if (convert_command->parsed()) return RunConvert(convert);
   if (catalog_command->parsed()) return RunCatalogue(catalogue);
+  if (pack_command->parsed()) return RunPack(pack);
   return RunCheck(check);
 }
 

@@ -188,9 +188,9 @@ CLI::App* AddPackCommand(CLI::App& app, PackOptions& options) {
           },
           "", "at most 10 characters"));
   command->add_flag("--force", options.force, "Replace an existing image");
-  command->add_option("tapes", options.tapes, "Tape images (.tap)")
+  command->add_option("TAPE.tap", options.tapes, "Tape images, in the order to pack their files")
       ->required()
-      ->type_name("TAPE.tap");
+      ->type_name("");
   return command;
 }
 
