@@ -141,13 +141,15 @@ cd single
 # microseconds.
 Run_cp_image() { cp ../bench.mdr cp/bench.mdr; }
 Run_cp_outputs() { cp ../outputs.bin cp/outputs.bin; }
+# The whole tree of a conversion, the image in and its 42 outputs out.
+Run_cp_tree() { cp -r ../check cp/tree; }
 Run_start() { cd c1 && Kestrel x && cd ..; }
 Run_c1() { cd c1 && Kestrel 1 && cd ..; }
 Run_c2() { cd c2 && Kestrel 2 && cd ..; }
 Run_c3() { cd c3 && Kestrel 3 && cd ..; }
 Run_again() { cd again && Kestrel 3 && cd ..; }
-commands=(cp_image cp_outputs start c1 c2 c3 again)
-t_cp_image=() t_cp_outputs=() t_start=() t_c1=() t_c2=() t_c3=() t_again=()
+commands=(cp_image cp_outputs cp_tree start c1 c2 c3 again)
+t_cp_image=() t_cp_outputs=() t_cp_tree=() t_start=() t_c1=() t_c2=() t_c3=() t_again=()
 for ((run = 0; run < runs; run++)); do
   # Each run starts from folders holding only the image, and from absent
   # copies; only "again" keeps the outputs of its run before.
@@ -164,6 +166,7 @@ cmp -s c3/tape.tap ../check/tape.tap || Fail "the timed conversion wrote another
 cd ..
 m_cp_image=$(Stats "${t_cp_image[@]}")
 m_cp_outputs=$(Stats "${t_cp_outputs[@]}")
+m_cp_tree=$(Stats "${t_cp_tree[@]}")
 m_start=$(Stats "${t_start[@]}")
 m_c1=$(Stats "${t_c1[@]}")
 m_c2=$(Stats "${t_c2[@]}")
@@ -210,7 +213,7 @@ cmp -s "${converted[-1]}" check/tape.tap || Fail "a batch conversion wrote anoth
 
 awk -v runs="$runs" -v batch="$batch" -v cpus="$(nproc 2>/dev/null || echo '?')" -v load="$load" \
   -v image="$image_bytes" -v out="$output_bytes" -v cp_image="$m_cp_image" \
-  -v cp_outputs="$m_cp_outputs" -v start="$m_start" -v c1="$m_c1" -v c2="$m_c2" -v c3="$m_c3" \
+  -v cp_outputs="$m_cp_outputs" -v cp_tree="$m_cp_tree" -v start="$m_start" -v c1="$m_c1" -v c2="$m_c2" -v c3="$m_c3" \
   -v again="$m_again" -v b_c1="$b_c1" -v b_cp_image1="$b_cp_image1" -v b_c3="$b_c3" \
   -v b_cp_both="$((b_cp_image3 + b_cp_outputs))" '
 # Samples arrive as "median:best" in microseconds.
@@ -237,6 +240,7 @@ BEGIN {
   Row("cp image", cp_image)
   Row("cp file of the outputs size", cp_outputs)
   Row("cp image + cp outputs", (cpi + cpo) ":" (Best(cp_image) + Best(cp_outputs)))
+  Row("cp -r of image and its 42 outputs", cp_tree)
   Row("start and quit (choice x)", start)
   Row("choice 1 (catalogue)", c1)
   Row("choice 2 (convert)", c2)
@@ -255,6 +259,8 @@ BEGIN {
     Median(c1) / cpi
   printf "  choice 3 %.2f x (cp image + cp outputs); in the batch %.2f and %.2f.\n",
     Median(c3) / (cpi + cpo), b_c1 / b_cp_image1, b_c3 / b_cp_both
+  printf "  Beside cp -r of the same tree, image in and 42 outputs out (aim: 1 or less):\n"
+  printf "  choice 3 %.2f, choice 2 %.2f.\n", Median(c3) / Median(cp_tree), Median(c2) / Median(cp_tree)
 }'
 
 if [[ ${KESTREL_BENCH_PROFILE:-0} == 1 ]] && command -v strace >/dev/null 2>&1; then

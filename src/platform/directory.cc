@@ -133,24 +133,27 @@ Directory::~Directory() {
 
 std::string Directory::Resolve(std::string_view name) const {
   std::string given(name);
-  if (given.empty() || Exists(fd_, given)) return given;
+  if (given.empty()) return given;
   const SplitName split = Split(given);
   auto same = [&](const std::string& entry) {
     return ::strcasecmp(entry.c_str(), split.base.c_str()) == 0;
   };
+  if (split.folder.empty() && listing_) {
+    // A folder of the program's own: its listing is the truth, and no name
+    // needs looking up on the disk.
+    for (const std::string& entry : *listing_) {
+      if (same(entry)) return entry;
+    }
+    return given;
+  }
+  if (Exists(fd_, given)) return given;
   std::string match;
-  if (!split.folder.empty() || !listing_) {
-    ForEachEntry(fd_, split.folder, [&](std::string entry) {
-      if (!same(entry)) return false;
-      match = Join(split.folder, entry);
-      return true;
-    });
-    return match.empty() ? given : match;
-  }
-  for (const std::string& entry : *listing_) {
-    if (same(entry) && Exists(fd_, entry)) return entry;
-  }
-  return given;
+  ForEachEntry(fd_, split.folder, [&](std::string entry) {
+    if (!same(entry)) return false;
+    match = Join(split.folder, entry);
+    return true;
+  });
+  return match.empty() ? given : match;
 }
 
 void Directory::NoteCreated(const std::string& name) const {
@@ -175,6 +178,9 @@ int Directory::OpenDescriptor(std::string_view name, int flags, int role) const 
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail(OpenErrorCode(fd_, resolved, errno), role + location::kOpen);
   if (flags & O_CREAT) NoteCreated(resolved);
+  // A folder opened for writing has failed already (EISDIR); one opened for
+  // reading is refused here.
+  if ((flags & O_ACCMODE) != O_RDONLY) return fd;
   struct stat status;
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     ::close(fd);
