@@ -6,9 +6,13 @@
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/packages.sh
+InstallPackages "${KESTREL_BUILD_PACKAGES[@]}"
 
 if [[ ! -f build/CMakeCache.txt ]]; then
-  cmake -S . -B build -G Ninja
+  # The program alone; the test command configures the same folder with the
+  # tests when it runs.
+  cmake -S . -B build -G Ninja -DKESTREL_TESTS=OFF >/dev/null
 fi
 # Ninja rebuilds only what is missing or stale.
 cmake --build build --target kestrel make_cartridge

@@ -5,25 +5,14 @@
 # packages the build and the tests use: the libraries (CLI11, nlohmann-json,
 # GoogleTest, libspectrum for an independent reader of cartridge images), the
 # tools the tests drive (fuse-emulator-utils for tzxlist and listbasic, tmux,
-# man-db), clang for the fuzzers, ninja and ccache for speed.
+# man-db), clang and its fuzzer runtime, ninja and ccache for speed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 start=$SECONDS
 
-need=()
-have_package() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
-for package in libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libspectrum-dev \
-  fuse-emulator-utils tmux man-db clang ninja-build ccache cmake g++; do
-  have_package "$package" || need+=("$package")
-done
-if ((${#need[@]})); then
-  if [ "$(id -u)" = 0 ]; then
-    echo "== installing ${need[*]}"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-  else
-    echo "== missing ${need[*]}: install them (apt-get install ${need[*]}); what needs them will fail" >&2
-  fi
-fi
+source scripts/packages.sh
+InstallPackages "${KESTREL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libspectrum-dev \
+  fuse-emulator-utils tmux man-db clang libclang-rt-14-dev ccache
 
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
@@ -33,7 +22,7 @@ run_suite() {
   local dir=$1
   shift
   echo "== building $dir"
-  cmake -S . -B "$dir" "${generator[@]}" -DKESTREL_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" "${generator[@]}" -DKESTREL_TESTS=ON -DKESTREL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== testing $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
