@@ -26,14 +26,11 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
 ByteFile::~ByteFile() { Release(); }
 
 void ByteFile::Release() noexcept {
-  if (fd_ < 0) return;
   try {
-    Flush();
+    Close();
   } catch (const Failure&) {
     // The program is already ending; what the disk took stays there.
   }
-  ::close(fd_);
-  fd_ = -1;
 }
 
 void ByteFile::Flush() {
