@@ -25,6 +25,9 @@
 namespace kestrel {
 namespace {
 
+// The BASIC line 10 STOP.
+const std::string kStopLine("\x00\x0A\x02\x00\xE2\x0D", 6);
+
 using testing::CliOutcome;
 using testing::LockedPath;
 using testing::RecordZeroNames;
@@ -239,7 +242,7 @@ TEST(CliConvertTest, AnEarlierFolderIsReplacedWhole) {
   ASSERT_EQ(Entries(dir.PathOf("games")).size(), 16u);
 
   const std::string later = CartridgeBuilder("later")
-                                .AddFile("run", ProgramFile("\x00\x0A\x02\x00\xEA\x0D", 10))
+                                .AddFile("run", ProgramFile(kStopLine, 10))
                                 .AddFile("code", CodeFile(32768, "new bytes"))
                                 .Build();
   dir.Write("games.mdr", later);
