@@ -187,7 +187,12 @@ CLI::App* AddPackCommand(CLI::App& app, PackOptions& options) {
                        : std::string();
           },
           "", "at most 10 characters"));
-  command->add_flag("--force", options.force, "Replace an existing image");
+  command->add_flag("--force", options.force,
+                    "Replace an existing image (written aside, then renamed into place)");
+  command->footer(
+      "Each header block with the data block after it becomes one file, named by the header. "
+      "Exit status: 0 when the image was written, 1 when a tape was refused or the image "
+      "could not be written (nothing is written then), 2 for a usage error.");
   command->add_option("TAPE.tap", options.tapes, "Tape images, in the order to pack their files")
       ->required()
       ->type_name("");
