@@ -5,7 +5,7 @@
 //   games.mdr
 //     image: 254 sectors, write-protect byte 0 (not write-protected)
 //     cartridge name: "GAMES"
-//     sectors: 121 used, 131 free, 0 formatting marks, 2 damaged
+//     sectors: 121 used, 133 free, 0 formatting marks, 2 damaged
 //       used: 0-119, 125
 //       free: 120-124, 126-253
 //       damaged sector 17 (number 237): header checksum fails
@@ -16,7 +16,7 @@
 //         missing records: 13
 //         records without a sound copy: 4
 //         duplicate copies: record 0 (2 copies), record 5 (3 copies)
-//     totals: 121 used, 131 free, 2 bad sectors, 67072 free bytes
+//     totals: 119 used, 133 free, 2 bad sectors, 68096 free bytes
 #ifndef KESTREL_CLI_CHECK_REPORT_H_
 #define KESTREL_CLI_CHECK_REPORT_H_
 
