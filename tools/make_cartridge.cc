@@ -2,8 +2,10 @@
 //   make_cartridge demo OUT.mdr   the demo cartridge: a few files of every kind
 //   make_cartridge bench OUT.mdr  a full cartridge of 20 files for benchmarks
 //   make_cartridge seeds DIR      the fuzzer's seed inputs, one file each
+//   make_cartridge random SEED OUT.mdr  a cartridge made at random from SEED
 // The images are the same on every run.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "syntax/basic_tokens.h"
 #include "testkit/basic_program_builder.h"
 #include "testkit/cartridge_builder.h"
+#include "testkit/random_cartridge.h"
 
 namespace kestrel {
 namespace {
@@ -384,15 +387,20 @@ int Write(const std::string& folder) {
 }  // namespace seeds
 
 int Main(int argc, char** argv) {
-  const std::string_view kind = argc == 3 ? argv[1] : "";
-  if (kind == "seeds") return seeds::Write(argv[2]);
-  if (kind != "demo" && kind != "bench") {
-    std::fprintf(stderr, "usage: make_cartridge demo|bench OUT.mdr | seeds DIR\n");
+  const std::string_view kind = argc >= 3 ? argv[1] : "";
+  if (kind == "seeds" && argc == 3) return seeds::Write(argv[2]);
+  const bool random = kind == "random" && argc == 4;
+  if (!random && (argc != 3 || (kind != "demo" && kind != "bench"))) {
+    std::fprintf(stderr,
+                 "usage: make_cartridge demo|bench OUT.mdr | random SEED OUT.mdr | seeds DIR\n");
     return 2;
   }
+  if (random) ++argv;  // the output's name comes after the seed
   std::string image;
   try {
-    image = kind == "demo" ? DemoImage() : BenchImage();
+    image = random ? RandomCartridge(static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)))
+            : kind == "demo" ? DemoImage()
+                             : BenchImage();
   } catch (const Failure& failure) {
     std::fprintf(stderr, "make_cartridge: building the image failed with code %d\n",
                  failure.code());
