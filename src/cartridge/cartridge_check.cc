@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_map>
 
-#include "cartridge/file_header.h"
-#include "cartridge/gather_records.h"
+#include "tape/file_header.h"
 
 namespace kestrel {
 namespace {
@@ -60,26 +60,74 @@ SectorTotals CountTotals(const std::vector<SectorCheck>& sectors) {
 struct HeldRecord {
   int sector;
   int number;
+  int length;
   std::string_view name;
   bool sound;
   bool ends_file;
 };
 
+// The copies of each record number of one name, each list in image order.
+using RecordCopies = std::array<std::vector<const HeldRecord*>, kRecordNumbers>;
+
+// What the extraction gathers of a file: its size, its first bytes (where
+// a saved file's data length lies) and whether the last record taken ends
+// the file. Records 1, 2, ... are taken while their number is held, each from
+// the copy the extraction chooses (see GatherRecords): the first sound one,
+// else the first from the sector after the previous record's on, else the
+// first of all.
+struct Gathering {
+  int64_t size = 0;
+  std::string head;
+  bool ends_file = false;
+};
+
+Gathering GatherAsExtraction(const CartridgeImage& image, const HeldRecord& first,
+                             const RecordCopies& copies) {
+  constexpr size_t kHeadSize = file_header::kDataLength + 2;
+  Gathering gathering;
+  auto take = [&](const HeldRecord& record) {
+    gathering.size += record.length;
+    if (gathering.head.size() < kHeadSize) {
+      gathering.head.append(image.BytesAt(record.sector * kSectorSize + sector::kRecordData,
+                                          static_cast<int64_t>(kHeadSize - gathering.head.size())));
+    }
+    gathering.ends_file = record.ends_file;
+  };
+  take(first);
+  int from = 0;
+  for (size_t number = 1; number < copies.size() && !copies[number].empty(); ++number) {
+    const std::vector<const HeldRecord*>& held = copies[number];
+    const HeldRecord* chosen = nullptr;
+    for (const HeldRecord* copy : held) {
+      if (copy->sound) {
+        chosen = copy;
+        break;
+      }
+    }
+    for (const HeldRecord* copy : held) {
+      if (chosen == nullptr && copy->sector >= from) chosen = copy;
+    }
+    if (chosen == nullptr) chosen = held.front();
+    take(*chosen);
+    from = chosen->sector + 1;
+  }
+  return gathering;
+}
+
 // The extraction's judgement of the gathered file (see FileCheck::complete).
-bool GatheredWhole(const GatheredFile& gathered, bool data_file) {
-  if (data_file) return gathered.ends_file;
-  const std::string_view bytes = gathered.bytes;
-  if (bytes.size() < file_header::kDataLength + 2) return true;
-  const size_t declared = static_cast<size_t>(file_header::WordAt(bytes, file_header::kDataLength));
-  const size_t present = bytes.size() > file_header::kSize ? bytes.size() - file_header::kSize : 0;
+bool GatheredWhole(const Gathering& gathering, bool data_file) {
+  if (data_file) return gathering.ends_file;
+  if (gathering.head.size() < file_header::kDataLength + 2) return true;
+  const int64_t declared = file_header::WordAt(gathering.head, file_header::kDataLength);
+  const int64_t present = std::max<int64_t>(0, gathering.size - int64_t{file_header::kSize});
   return present >= declared;
 }
 
-FileCheck CheckFile(const CartridgeImage& image, const std::vector<HeldRecord>& held,
+// `named` holds every record of the file's name in the sectors searched.
+FileCheck CheckFile(const CartridgeImage& image, const std::vector<const HeldRecord*>& named,
                     const HeldRecord& first, int index) {
-  const int64_t offset = first.sector * kSectorSize;
-  const RecordDescriptor record = *image.RecordAt(offset);
-  const std::string_view data = FirstRecordData(image, offset, record.length);
+  const std::string_view data =
+      image.BytesAt(first.sector * kSectorSize + sector::kRecordData, first.length);
   FileCheck file;
   file.index = index;
   file.sector = first.sector;
@@ -87,20 +135,19 @@ FileCheck CheckFile(const CartridgeImage& image, const std::vector<HeldRecord>& 
   file.type = static_cast<uint8_t>(data[0]);
   const bool data_file = !file_header::IsHeaderType(file.type);
 
-  std::array<int, kRecordNumbers> copies{};
+  RecordCopies copies;
   std::array<bool, kRecordNumbers> sound{};
   std::optional<int> last_record;
   auto count = [&](const HeldRecord& copy) {
     const auto number = static_cast<size_t>(copy.number);
-    ++copies[number];
+    copies[number].push_back(&copy);
     sound[number] = sound[number] || copy.sound;
     if (copy.ends_file && (!last_record || copy.number < *last_record)) last_record = copy.number;
   };
   bool first_counted = false;
-  for (const HeldRecord& copy : held) {
-    if (copy.name != first.name) continue;
-    count(copy);
-    first_counted = first_counted || copy.sector == first.sector;
+  for (const HeldRecord* copy : named) {
+    count(*copy);
+    first_counted = first_counted || copy->sector == first.sector;
   }
   if (!first_counted) count(first);  // a record 0 beyond the sectors searched
 
@@ -117,26 +164,27 @@ FileCheck CheckFile(const CartridgeImage& image, const std::vector<HeldRecord>& 
     limit = *file.records_expected;
   } else {
     for (int number = 0; number < kRecordNumbers; ++number) {
-      if (copies[static_cast<size_t>(number)] > 0) limit = number + 1;
+      if (!copies[static_cast<size_t>(number)].empty()) limit = number + 1;
     }
   }
   for (int number = 0; number < limit; ++number) {
     const auto at = static_cast<size_t>(number);
-    if (copies[at] == 0) {
+    const int held = static_cast<int>(copies[at].size());
+    if (held == 0) {
       file.missing_records.push_back(number);
       continue;
     }
     ++file.records_found;
     if (!sound[at]) file.records_without_sound_copy.push_back(number);
-    if (copies[at] > 1) file.duplicates.push_back({number, copies[at]});
+    if (held > 1) file.duplicates.push_back({number, held});
   }
 
-  const GatheredFile gathered = GatherRecords(image, offset, record.length, record.name);
-  file.complete = GatheredWhole(gathered, data_file);
+  const Gathering gathering = GatherAsExtraction(image, first, copies);
+  file.complete = GatheredWhole(gathering, data_file);
   if (has_header) {
     file.length = declared;
   } else if (data_file) {
-    file.length = static_cast<int64_t>(gathered.bytes.size());
+    file.length = gathering.size;
   }
   return file;
 }
@@ -169,23 +217,27 @@ CartridgeCheck CheckCartridge(const CartridgeImage& image) {
   // Every sector holding a record, in image order. The census of a file's
   // records looks where the extraction looks: the standard sectors.
   std::vector<HeldRecord> held;
-  std::vector<HeldRecord> record_zeros;
+  held.reserve(check.sectors.size());
+  size_t searched = 0;  // the first records of `held`, in the standard sectors
   for (const SectorCheck& sector : check.sectors) {
     if (sector.use != SectorUse::kUsed) continue;
     const int64_t offset = sector.index * kSectorSize;
     const RecordDescriptor record = *image.RecordAt(offset);
     const uint8_t flags = *image.ByteAt(offset + sector::kRecordFlags);
-    const HeldRecord copy{sector.index, record.number, record.name, sector.RecordSound(),
-                          (flags & kEndOfFileFlag) != 0};
-    if (sector.index < kSectorCount) held.push_back(copy);
-    if (record.number == 0) {
-      record_zeros.push_back(copy);
-      // The scan ends after the first file past the standard sectors.
-      if (sector.index >= kSectorCount) break;
-    }
+    held.push_back({sector.index, record.number, record.length, record.name, sector.RecordSound(),
+                    (flags & kEndOfFileFlag) != 0});
+    if (sector.index < kSectorCount) searched = held.size();
+    // The scan ends after the first file past the standard sectors.
+    if (record.number == 0 && sector.index >= kSectorCount) break;
   }
-  for (const HeldRecord& first : record_zeros) {
-    check.files.push_back(CheckFile(image, held, first, static_cast<int>(check.files.size()) + 1));
+  std::unordered_map<std::string_view, std::vector<const HeldRecord*>> by_name;
+  for (size_t i = 0; i < searched; ++i) by_name[held[i].name].push_back(&held[i]);
+  const std::vector<const HeldRecord*> none;
+  for (const HeldRecord& first : held) {
+    if (first.number != 0) continue;
+    const auto named = by_name.find(first.name);
+    check.files.push_back(CheckFile(image, named == by_name.end() ? none : named->second, first,
+                                    static_cast<int>(check.files.size()) + 1));
   }
   return check;
 }

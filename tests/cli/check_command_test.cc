@@ -180,6 +180,7 @@ TEST(CliCheckTest, NamesOfAnyByteAreShownEscaped) {
 TEST(CliCheckTest, IncompleteFilesAreThoseTheConversionReports) {
   const std::string code = CodeFile(32768, std::string(1500, 'c'));
   const std::string text = "T" + std::string(999, 't');
+  const std::string long_code = CodeFile(0, std::string(600, 's'));
   TempDir dir;
   dir.Write("mixed.mdr", CartridgeBuilder("mixed")
                              .AddFile("whole", code)
@@ -189,9 +190,21 @@ TEST(CliCheckTest, IncompleteFilesAreThoseTheConversionReports) {
                              .PlaceRecord(103, 1, "stream", text.substr(512), 0x04)
                              .PlaceRecord(104, 0, "ended", text.substr(0, 512), 0x04)
                              .PlaceRecord(105, 1, "ended", text.substr(512), 0x06)
-                             .PlaceRecord(106, 0, "short",
-                                          CodeFile(0, std::string(600, 's')).substr(0, 512), 0x04)
+                             .PlaceRecord(106, 0, "short", long_code.substr(0, 512), 0x04)
                              .PlaceRecord(107, 0, "tiny", std::string("\x03\x00\x00", 3))
+                             // Record 1 twice: a whole but damaged copy, and a
+                             // sound one too short; the sound one is taken.
+                             .PlaceRecord(108, 0, "pick", long_code.substr(0, 512), 0x04)
+                             .PlaceRecord(109, 1, "pick", long_code.substr(512), 0x06)
+                             .DamageSector(109)
+                             .PlaceRecord(110, 1, "pick", long_code.substr(512, 50), 0x06)
+                             // Record 1 twice, both damaged: the first is taken,
+                             // and it does not end the file.
+                             .PlaceRecord(111, 0, "flagged", text.substr(0, 512), 0x04)
+                             .PlaceRecord(112, 1, "flagged", text.substr(512), 0x04)
+                             .PlaceRecord(113, 1, "flagged", text.substr(512), 0x06)
+                             .DamageSector(112)
+                             .DamageSector(113)
                              .Build());
   const json document = json::parse(RunCli(dir.path(), {"check", "--json", "mixed.mdr"}).out);
   std::set<int> check_incomplete;
@@ -205,7 +218,7 @@ TEST(CliCheckTest, IncompleteFilesAreThoseTheConversionReports) {
        it != std::sregex_iterator(); ++it) {
     convert_incomplete.insert(std::stoi((*it)[1]));
   }
-  EXPECT_EQ(check_incomplete, (std::set<int>{2, 3, 5}));
+  EXPECT_EQ(check_incomplete, (std::set<int>{2, 3, 5, 7, 8}));
   EXPECT_EQ(check_incomplete, convert_incomplete) << convert.err;
   const json& cut = document["cartridges"][0]["files"][1];
   EXPECT_EQ(cut["records_expected"], 3);
