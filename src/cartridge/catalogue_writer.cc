@@ -1,6 +1,6 @@
 #include "cartridge/catalogue_writer.h"
 
-#include "cartridge/file_header.h"
+#include "tape/file_header.h"
 #include "platform/failure.h"
 #include "platform/number_text.h"
 #include "platform/program_location.h"

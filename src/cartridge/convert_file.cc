@@ -1,7 +1,7 @@
 #include "cartridge/convert_file.h"
 
 #include "cartridge/catalogue_writer.h"
-#include "cartridge/file_header.h"
+#include "tape/file_header.h"
 #include "cartridge/gather_records.h"
 #include "syntax/microdrive_forms.h"
 #include "tape/tape_block.h"

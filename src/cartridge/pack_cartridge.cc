@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "cartridge/file_header.h"
+#include "tape/file_header.h"
 #include "tape/tape_block.h"
 
 namespace kestrel {

@@ -7,14 +7,10 @@
 #include <string>
 
 #include "syntax/basic_tokens.h"
+#include "tape/file_header.h"
 
 namespace kestrel {
 namespace {
-
-// The file header: type, data length, start, program length (bytes 5-6, low
-// byte first) and autostart line.
-constexpr size_t kFileHeaderSize = 9;
-constexpr size_t kProgramLengthOffset = 5;
 
 // A stored line starts with its number (2 bytes) and the length of its text
 // (2 bytes, low byte first); the text follows.
@@ -112,14 +108,14 @@ int RewriteLine(std::string& file, size_t text, size_t extent) {
 }  // namespace
 
 int RewriteMicrodriveForms(std::string& file) {
-  if (file.size() < kFileHeaderSize) return 0;
+  if (file.size() < file_header::kSize) return 0;
   const size_t program_end =
-      std::min(file.size(), kFileHeaderSize + TwoBytesLowFirst(file, kProgramLengthOffset));
+      std::min(file.size(), file_header::kSize + TwoBytesLowFirst(file, file_header::kProgramLength));
   int changes = 0;
   // A line whose length runs past the program is rewritten up to the
   // program's end, and is the last; so is a line whose number and length do
   // not fit in what is left.
-  for (size_t line = kFileHeaderSize; line + kLineFieldsSize <= program_end;) {
+  for (size_t line = file_header::kSize; line + kLineFieldsSize <= program_end;) {
     const size_t text = line + kLineFieldsSize;
     const size_t length = TwoBytesLowFirst(file, line + kLineLengthOffset);
     changes += RewriteLine(file, text, std::min(text + length, program_end));

@@ -2,8 +2,8 @@
 // syntax (types 0 to 3): type, data length, start address, program length and
 // autostart line, each two-byte value low byte first. Data files (written
 // through streams) have none.
-#ifndef KESTREL_CARTRIDGE_FILE_HEADER_H_
-#define KESTREL_CARTRIDGE_FILE_HEADER_H_
+#ifndef KESTREL_TAPE_FILE_HEADER_H_
+#define KESTREL_TAPE_FILE_HEADER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -37,4 +37,4 @@ inline int WordAt(std::string_view file, size_t offset) {
 
 }  // namespace kestrel::file_header
 
-#endif  // KESTREL_CARTRIDGE_FILE_HEADER_H_
+#endif  // KESTREL_TAPE_FILE_HEADER_H_

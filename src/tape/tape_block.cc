@@ -1,6 +1,6 @@
 #include "tape/tape_block.h"
 
-#include "cartridge/file_header.h"
+#include "tape/file_header.h"
 
 namespace kestrel {
 namespace {
