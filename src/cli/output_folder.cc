@@ -52,6 +52,8 @@ void RemoveTree(int parent_fd, const std::string& name) {
   }
   const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
+    // A folder without write permission could not lose its entries.
+    ::fchmod(fd, 0700);
     std::vector<std::string> entries;
     ListEntries(fd, entries);
     for (const std::string& entry : entries) RemoveTree(fd, entry);
@@ -114,7 +116,8 @@ OutputParent::OutputParent(std::string path) : path_(std::move(path)) {
   std::filesystem::create_directories(path_, made);
   fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
-    const int err = made ? made.value() : errno;
+    // Why the folder could not be made tells more than its absence.
+    const int err = errno == ENOENT && made ? made.value() : errno;
     problem_ = "cannot use the output folder " + path_ + " (" + ErrnoWords(err) + ")";
   }
 }
