@@ -1,7 +1,5 @@
 #include "console/interactive_program.h"
 
-#include <unistd.h>
-
 #include <exception>
 #include <memory>
 #include <new>
@@ -17,6 +15,7 @@
 #include "console/transcript.h"
 #include "platform/directory.h"
 #include "platform/failure.h"
+#include "platform/standard_streams.h"
 
 namespace kestrel {
 namespace {
@@ -27,25 +26,29 @@ constexpr int kUnexpectedFailure = 1;
 }  // namespace
 
 int RunInteractiveProgram() {
+  const bool input_is_terminal = IsTerminal(StandardStream::kInput);
+  const bool output_is_terminal = IsTerminal(StandardStream::kOutput);
   std::optional<TerminalSession> session;
-  if (::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO)) session.emplace();
+  if (input_is_terminal || output_is_terminal) session.emplace();
 
+  const NativeHandle input = StandardHandle(StandardStream::kInput);
   std::unique_ptr<Keyboard> keyboard;
-  if (::isatty(STDIN_FILENO)) {
-    keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+  if (input_is_terminal) {
+    keyboard = std::make_unique<TerminalKeyboard>(input);
   } else {
-    keyboard = std::make_unique<PipeKeyboard>(STDIN_FILENO);
+    keyboard = std::make_unique<PipeKeyboard>(input);
   }
   std::unique_ptr<TerminalScreen> terminal;
   std::unique_ptr<TranscriptWriter> transcript;
   ScreenPresenter* presenter;
   Screen screen;
-  if (::isatty(STDOUT_FILENO)) {
-    terminal = std::make_unique<TerminalScreen>(STDOUT_FILENO);
+  const NativeHandle output = StandardHandle(StandardStream::kOutput);
+  if (output_is_terminal) {
+    terminal = std::make_unique<TerminalScreen>(output);
     screen.SetObserver(terminal.get());
     presenter = terminal.get();
   } else {
-    transcript = std::make_unique<TranscriptWriter>(STDOUT_FILENO);
+    transcript = std::make_unique<TranscriptWriter>(output);
     screen.SetObserver(transcript.get());
     presenter = transcript.get();
   }

@@ -1,8 +1,6 @@
 #include "console/pipe_keyboard.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/read_some.h"
 
 namespace kestrel {
 namespace {
@@ -15,13 +13,12 @@ void PipeKeyboard::Refill() {
   position_ = 0;
   size_ = 0;
   while (!input_ended_) {
-    const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+    const std::ptrdiff_t n = ReadSome(handle_, buffer_.data(), buffer_.size());
     if (n > 0) {
       size_ = static_cast<size_t>(n);
       return;
     }
     // A read error ends the input just as the end of the file does.
-    if (n < 0 && errno == EINTR) continue;
     input_ended_ = true;
   }
 }

@@ -8,17 +8,18 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "platform/native_handle.h"
 
 namespace kestrel {
 
-// Reads keys from a file descriptor that is a pipe or a file. Every byte is the
+// Reads keys from an open pipe or file (standard input). Every byte is the
 // key it stands for, in order: "\n" (or "\r\n") is Enter, byte 3 is Ctrl+Break,
 // and every other byte, control bytes included, goes to the line editor as it
 // is. At the end of the input an unfinished last line is ended with Enter;
 // after that every key is the end of the input, without reading again.
 class PipeKeyboard : public Keyboard {
  public:
-  explicit PipeKeyboard(int fd) : fd_(fd) {}
+  explicit PipeKeyboard(NativeHandle handle) : handle_(handle) {}
   PipeKeyboard(const PipeKeyboard&) = delete;
   PipeKeyboard& operator=(const PipeKeyboard&) = delete;
 
@@ -32,7 +33,7 @@ class PipeKeyboard : public Keyboard {
   int PeekByte();
   void Refill();
 
-  int fd_;
+  NativeHandle handle_;
   std::array<uint8_t, kBufferSize> buffer_{};
   size_t position_ = 0;
   size_t size_ = 0;

@@ -9,18 +9,19 @@
 
 #include "console/console.h"
 #include "console/screen.h"
+#include "platform/native_handle.h"
 
 namespace kestrel {
 
-// Observes the screen and writes what it shows to a file descriptor through a
-// buffer. Writing never stops the program: once the descriptor fails (a closed
+// Observes the screen and writes what it shows to an open file (standard
+// output) through a buffer. Writing never stops the program: once the file fails (a closed
 // pipe, a full disk) the rest of the transcript is dropped.
 //
 // As a presenter, Present() flushes the buffer, so that whatever reads the
 // transcript sees everything shown before the program waits for a key.
 class TranscriptWriter : public ScreenObserver, public ScreenPresenter {
  public:
-  explicit TranscriptWriter(int fd);
+  explicit TranscriptWriter(NativeHandle handle);
   ~TranscriptWriter() override;
   TranscriptWriter(const TranscriptWriter&) = delete;
   TranscriptWriter& operator=(const TranscriptWriter&) = delete;
@@ -40,7 +41,7 @@ class TranscriptWriter : public ScreenObserver, public ScreenPresenter {
 
   void Append(std::string_view text);
 
-  int fd_;
+  NativeHandle handle_;
   bool failed_ = false;
   std::string buffer_;
 };

@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_handle.h"
+
 namespace kestrel {
 
 class ByteFile {
  public:
   ByteFile() = default;  // not open
-  // Takes ownership of an open descriptor. `role` is the pgm-ctr base of the
+  // Takes ownership of an open file. `role` is the pgm-ctr base of the
   // stream's failures.
-  ByteFile(int fd, int role) : fd_(fd), role_(role) {}
+  ByteFile(NativeHandle handle, int role) : handle_(handle), role_(role) {}
   ByteFile(ByteFile&& other) noexcept;
   ByteFile& operator=(ByteFile&& other) noexcept;
   ByteFile(const ByteFile&) = delete;
@@ -22,7 +24,7 @@ class ByteFile {
   // takes them (a failure here is not reported: the program is ending).
   ~ByteFile();
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return handle_ != kNoHandle; }
 
   // Appends the bytes; a disk that takes fewer fails with code 61, a stream
   // that is not open with 54.
@@ -36,7 +38,7 @@ class ByteFile {
   void Flush();
   void Release() noexcept;
 
-  int fd_ = -1;
+  NativeHandle handle_ = kNoHandle;
   int role_ = 0;
   std::string buffer_;  // written, not yet stored
 };

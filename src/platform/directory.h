@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "platform/byte_file.h"
+#include "platform/native_handle.h"
 #include "platform/text_file.h"
 
 namespace kestrel {
 
-// Which file a name leads to: its device and inode. Two names lead to the
-// same file when their identities are equal.
+// Which file a name leads to: its device and inode (on Windows the volume's
+// serial number and the file index). Two names lead to the same file when
+// their identities are equal.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -38,8 +40,8 @@ class FolderLock {
 
  private:
   friend class Directory;
-  explicit FolderLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FolderLock(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_ = kNoHandle;
 };
 
 class Directory {
@@ -54,8 +56,6 @@ class Directory {
   Directory(const Directory&) = delete;
   Directory& operator=(const Directory&) = delete;
   ~Directory();
-
-  int fd() const { return fd_; }
 
   // The name under which `name` exists, matched without regard to case, or
   // `name` itself when nothing matches.
@@ -72,9 +72,9 @@ class Directory {
   // is a symbolic link fails with 75 and nothing is written through it.
   ByteFile CreateByteFile(std::string_view name, int role) const;
   TextFile OpenTextOutput(std::string_view name, int role) const;
-  // Opens the name (matched without regard to case) with the open(2) flags
-  // and returns the descriptor; a directory fails with 75.
-  int OpenDescriptor(std::string_view name, int flags, int role) const;
+  // Opens the name (matched without regard to case) for reading, without
+  // waiting for a writer should it be a named pipe; a directory fails with 75.
+  NativeHandle OpenForReading(std::string_view name, int role) const;
 
   // Removes the named entry with everything in it, without asking. A
   // symbolic link is removed itself; nothing outside is touched. The outcome
@@ -87,12 +87,14 @@ class Directory {
   void Leave(int location);
 
  private:
-  explicit Directory(int fd) : fd_(fd) {}
+  explicit Directory(NativeHandle handle) : handle_(handle) {}
   // Keeps the cached listing in step with an entry this object made or removed.
   void NoteCreated(const std::string& name) const;
   void NoteRemoved(const std::string& name) const;
 
-  int fd_ = -1;
+  NativeHandle handle_ = kNoHandle;  // the folder itself
+  // Its path, on systems that open names by path rather than within it.
+  std::string path_;
   // The names in this folder when this object made it, kept up to date by
   // its own changes: every file in a folder of the program's own is one it
   // named, so a name missing as given need not be searched for by reading the

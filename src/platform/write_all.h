@@ -1,4 +1,4 @@
-// Writing every byte of a piece to a descriptor, going on after interruptions,
+// Writing every byte of a piece to an open file, going on after interruptions,
 // partial writes and a descriptor left non-blocking.
 #ifndef KESTREL_PLATFORM_WRITE_ALL_H_
 #define KESTREL_PLATFORM_WRITE_ALL_H_
@@ -6,15 +6,22 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/native_handle.h"
+
 namespace kestrel {
 
-// Returns false when the descriptor fails (errno tells why; ENOSPC when it
-// takes no byte). Uses only write() and poll(): safe in a signal handler.
-bool WriteAllBytes(int fd, const char* bytes, size_t size);
+// Returns false when the file fails (the system's last error tells why: errno,
+// set to ENOSPC when it takes no byte, or GetLastError on Windows). On POSIX
+// systems it uses only write() and poll(): safe in a signal handler.
+bool WriteAllBytes(NativeHandle handle, const char* bytes, size_t size);
 
 // As WriteAllBytes, but a failure is the failure stop at `location`: code 61
 // for a full disk, the error's own code otherwise.
-void WriteAll(int fd, std::string_view bytes, int location);
+void WriteAll(NativeHandle handle, std::string_view bytes, int location);
+
+// As WriteAllBytes, for a pipe whose reader may have gone: that makes the
+// write fail rather than ending the program.
+bool WriteAllToReader(NativeHandle handle, std::string_view bytes);
 
 }  // namespace kestrel
 

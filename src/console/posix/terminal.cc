@@ -1,10 +1,12 @@
 #include "console/terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -126,11 +128,12 @@ void TerminalScreen::Present(const Screen& screen) {
   }
   // A failing terminal is not reported here: it has gone, and the keyboard
   // reports that as the end of the input.
-  WriteAllBytes(fd_, out.data(), out.size());
-  PublishLeaveSequence(fd_, renderer_.LeaveSequence());
+  WriteAllBytes(handle_, out.data(), out.size());
+  PublishLeaveSequence(static_cast<int>(handle_), renderer_.LeaveSequence());
 }
 
-TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
+TerminalKeyboard::TerminalKeyboard(NativeHandle handle) : handle_(handle) {
+  const int fd = static_cast<int>(handle);
   termios mode;
   if (tcgetattr(fd, &mode) != 0) return;  // not a terminal: read bytes as they come
   saved_input_mode = mode;
@@ -150,7 +153,7 @@ TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
 TerminalKeyboard::~TerminalKeyboard() { RestoreKeyboard(); }
 
 bool TerminalKeyboard::WaitForInput(int timeout_ms) {
-  pollfd p{fd_, POLLIN, 0};
+  pollfd p{static_cast<int>(handle_), POLLIN, 0};
   for (;;) {
     const int n = poll(&p, 1, timeout_ms);
     if (n >= 0) return n > 0;
@@ -160,7 +163,7 @@ bool TerminalKeyboard::WaitForInput(int timeout_ms) {
 
 void TerminalKeyboard::ReadInput() {
   char bytes[256];
-  const ssize_t n = read(fd_, bytes, sizeof bytes);
+  const ssize_t n = read(static_cast<int>(handle_), bytes, sizeof bytes);
   if (n > 0) {
     decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)));
   } else if (n < 0 && errno == EINTR) {
@@ -197,15 +200,24 @@ bool TerminalKeyboard::BreakPending() {
   return decoder_.BreakQueued();
 }
 
-TerminalSession::TerminalSession() {
+// The signals a session handles, and their actions before it.
+constexpr std::array<int, 7> kSignals = {SIGINT,  SIGTERM,  SIGHUP, SIGQUIT,
+                                         SIGABRT, SIGWINCH, SIGTSTP};
+
+struct TerminalSession::Saved {
+  std::array<struct sigaction, kSignals.size()> previous{};
+  std::array<bool, kSignals.size()> installed{};
+};
+
+TerminalSession::TerminalSession() : saved_(std::make_unique<Saved>()) {
   sigset_t end_signals;
   sigemptyset(&end_signals);
   for (int s : kSignals) {
     if (s != SIGWINCH && s != SIGTSTP) sigaddset(&end_signals, s);
   }
   for (size_t i = 0; i < kSignals.size(); ++i) {
-    if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0) continue;
-    if (previous_[i].sa_handler == SIG_IGN) continue;
+    if (sigaction(kSignals[i], nullptr, &saved_->previous[i]) != 0) continue;
+    if (saved_->previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     if (kSignals[i] == SIGWINCH) {
       action.sa_handler = HandleWindowChange;
@@ -221,14 +233,14 @@ TerminalSession::TerminalSession() {
       action.sa_flags = SA_RESETHAND;
       action.sa_mask = end_signals;  // one hand-back at a time
     }
-    installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+    saved_->installed[i] = sigaction(kSignals[i], &action, nullptr) == 0;
   }
 }
 
 TerminalSession::~TerminalSession() {
   RestoreTerminal();
   for (size_t i = 0; i < kSignals.size(); ++i) {
-    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
+    if (saved_->installed[i]) sigaction(kSignals[i], &saved_->previous[i], nullptr);
   }
 }
 

@@ -16,7 +16,7 @@ ByteFile::ByteFile(ByteFile&& other) noexcept { *this = std::move(other); }
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   if (this != &other) {
     Release();
-    fd_ = std::exchange(other.fd_, -1);
+    handle_ = std::exchange(other.handle_, kNoHandle);
     role_ = other.role_;
     buffer_ = std::exchange(other.buffer_, {});
   }
@@ -35,13 +35,13 @@ void ByteFile::Release() noexcept {
 
 void ByteFile::Flush() {
   const std::string pending = std::exchange(buffer_, {});
-  WriteAll(fd_, pending, role_ + location::kWrite);
+  WriteAll(handle_, pending, role_ + location::kWrite);
 }
 
 void ByteFile::WriteBytes(std::string_view bytes) {
-  if (fd_ < 0) Fail(error::kBadStreamMode, role_ + location::kWrite);
+  if (handle_ == kNoHandle) Fail(error::kBadStreamMode, role_ + location::kWrite);
   if (buffer_.empty() && bytes.size() >= kBufferSize) {
-    WriteAll(fd_, bytes, role_ + location::kWrite);  // large pieces go straight out
+    WriteAll(handle_, bytes, role_ + location::kWrite);  // large pieces go straight out
     return;
   }
   buffer_.append(bytes);
@@ -49,15 +49,14 @@ void ByteFile::WriteBytes(std::string_view bytes) {
 }
 
 void ByteFile::Close() {
-  if (fd_ < 0) return;
+  if (handle_ == kNoHandle) return;
   try {
     Flush();
   } catch (const Failure&) {
-    ::close(fd_);
-    fd_ = -1;
+    ::close(static_cast<int>(std::exchange(handle_, kNoHandle)));
     throw;
   }
-  const int fd = std::exchange(fd_, -1);
+  const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
   if (::close(fd) != 0 && errno != EINTR) FailWithErrno(errno, role_ + location::kClose);
 }
 

@@ -102,6 +102,9 @@ void RemoveEntry(int dir_fd, const std::string& name) {
   ::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
 }
 
+// The descriptor a handle holds.
+int Fd(NativeHandle handle) { return static_cast<int>(handle); }
+
 }  // namespace
 
 Directory Directory::StartDirectory() { return Open("."); }
@@ -113,14 +116,14 @@ Directory Directory::Open(const std::string& path) {
 }
 
 Directory::Directory(Directory&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : handle_(std::exchange(other.handle_, kNoHandle)),
       listing_(std::move(other.listing_)),
       made_(std::move(other.made_)) {}
 
 Directory& Directory::operator=(Directory&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (handle_ != kNoHandle) ::close(Fd(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
     listing_ = std::move(other.listing_);
     made_ = std::move(other.made_);
   }
@@ -128,7 +131,7 @@ Directory& Directory::operator=(Directory&& other) noexcept {
 }
 
 Directory::~Directory() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ != kNoHandle) ::close(Fd(handle_));
 }
 
 std::string Directory::Resolve(std::string_view name) const {
@@ -146,9 +149,9 @@ std::string Directory::Resolve(std::string_view name) const {
     }
     return given;
   }
-  if (Exists(fd_, given)) return given;
+  if (Exists(Fd(handle_), given)) return given;
   std::string match;
-  ForEachEntry(fd_, split.folder, [&](std::string entry) {
+  ForEachEntry(Fd(handle_), split.folder, [&](std::string entry) {
     if (!same(entry)) return false;
     match = Join(split.folder, entry);
     return true;
@@ -169,15 +172,16 @@ void Directory::NoteRemoved(const std::string& name) const {
   std::erase(*listing_, name);
 }
 
-int Directory::OpenDescriptor(std::string_view name, int flags, int role) const {
-  if (name.empty()) Fail(error::kBadFileName, role + location::kOpen);
-  const std::string resolved = Resolve(name);
+namespace {
+
+// Opens `resolved` (a name as Resolve gives it) with the open(2) flags and
+// returns the descriptor; a directory opened for reading fails with 75.
+int OpenDescriptor(int dir_fd, const std::string& resolved, int flags, int role) {
   int fd;
   do {
-    fd = ::openat(fd_, resolved.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::openat(dir_fd, resolved.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(OpenErrorCode(fd_, resolved, errno), role + location::kOpen);
-  if (flags & O_CREAT) NoteCreated(resolved);
+  if (fd < 0) Fail(OpenErrorCode(dir_fd, resolved, errno), role + location::kOpen);
   // A folder opened for writing has failed already (EISDIR); one opened for
   // reading is refused here.
   if ((flags & O_ACCMODE) != O_RDONLY) return fd;
@@ -189,22 +193,36 @@ int Directory::OpenDescriptor(std::string_view name, int flags, int role) const 
   return fd;
 }
 
+}  // namespace
+
+NativeHandle Directory::OpenForReading(std::string_view name, int role) const {
+  if (name.empty()) Fail(error::kBadFileName, role + location::kOpen);
+  // Non-blocking, so that a named pipe given as the file cannot hold the
+  // program at the open.
+  return OpenDescriptor(Fd(handle_), Resolve(name), O_RDONLY | O_NONBLOCK, role);
+}
+
 ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
+  if (name.empty()) Fail(error::kBadFileName, role + location::kOpen);
+  const std::string resolved = Resolve(name);
   // O_NOFOLLOW: an output never reaches a file elsewhere through a link; the
   // open fails (ELOOP, code 75) before anything is emptied.
-  return ByteFile(OpenDescriptor(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, role), role);
+  const int fd =
+      OpenDescriptor(Fd(handle_), resolved, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, role);
+  NoteCreated(resolved);
+  return ByteFile(fd, role);
 }
 
 std::optional<FileIdentity> Directory::IdentityOf(std::string_view name) const {
   struct stat status;
-  if (::fstatat(fd_, Resolve(name).c_str(), &status, 0) != 0) return std::nullopt;
+  if (::fstatat(Fd(handle_), Resolve(name).c_str(), &status, 0) != 0) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
 FolderLock Directory::LockForRun(int location) const {
   // A descriptor of its own: the lock lives with it, whatever this object
   // enters and leaves later.
-  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(Fd(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) FailWithErrno(errno, location);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
@@ -214,18 +232,19 @@ FolderLock Directory::LockForRun(int location) const {
   return FolderLock(fd);
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (handle_ != kNoHandle) ::close(Fd(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
   }
   return *this;
 }
 
 FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ != kNoHandle) ::close(Fd(handle_));
 }
 
 TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
@@ -234,23 +253,24 @@ TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
 
 void Directory::RemoveTree(std::string_view name) const {
   const std::string resolved = Resolve(name);
-  RemoveEntry(fd_, resolved);
+  RemoveEntry(Fd(handle_), resolved);
   NoteRemoved(resolved);
 }
 
 void Directory::MakeDirectory(std::string_view name, int location) {
   const std::string folder(name);
-  if (::mkdirat(fd_, folder.c_str(), 0777) != 0) FailWithErrno(errno, location);
+  if (::mkdirat(Fd(handle_), folder.c_str(), 0777) != 0) FailWithErrno(errno, location);
   NoteCreated(folder);
   made_ = folder;
 }
 
 void Directory::Enter(std::string_view name, int location) {
   const std::string resolved = Resolve(name);
-  const int fd = ::openat(fd_, resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      ::openat(Fd(handle_), resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) FailWithErrno(errno, location);
-  ::close(fd_);
-  fd_ = fd;
+  ::close(Fd(handle_));
+  handle_ = fd;
   listing_.reset();
   // A folder just made by this object holds nothing but what it puts there.
   if (resolved == made_) listing_.emplace();
@@ -258,10 +278,10 @@ void Directory::Enter(std::string_view name, int location) {
 }
 
 void Directory::Leave(int location) {
-  const int fd = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(Fd(handle_), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) FailWithErrno(errno, location);
-  ::close(fd_);
-  fd_ = fd;
+  ::close(Fd(handle_));
+  handle_ = fd;
   listing_.reset();
 }
 

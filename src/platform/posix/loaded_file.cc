@@ -13,9 +13,8 @@ namespace kestrel {
 
 LoadedFile LoadFile(const Directory& directory, std::string_view name, int role,
                     uint64_t max_size) {
-  // Non-blocking, so that a named pipe given as the file cannot hold the
-  // program at the open; it is refused below like any other non-file.
-  const int fd = directory.OpenDescriptor(name, O_RDONLY | O_NONBLOCK, role);
+  // A named pipe given as the file is refused below like any other non-file.
+  const int fd = static_cast<int>(directory.OpenForReading(name, role));
   struct stat status;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);

@@ -1,0 +1,297 @@
+#include "console/terminal.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/write_all.h"
+
+namespace kestrel {
+namespace {
+
+// What RestoreTerminal needs, kept where the console control handler (which
+// runs on a thread of its own) can reach it.
+//
+// The sequence that hands the screen back is prepared after every Present in
+// the spare one of two buffers, and the switch to it is a single atomic store:
+// the handler always finds a complete sequence.
+struct LeaveBuffer {
+  char bytes[64];
+  size_t size;
+};
+LeaveBuffer leave_buffers[2];
+std::atomic<int> leave_current{0};
+std::atomic<NativeHandle> screen_handle{kNoHandle};
+std::atomic<bool> screen_drawn{false};
+
+std::atomic<NativeHandle> keyboard_handle{kNoHandle};
+std::atomic<DWORD> saved_input_mode{0};
+std::atomic<bool> keyboard_raw{false};
+
+// The console's output as the session found it.
+std::atomic<NativeHandle> output_handle{kNoHandle};
+std::atomic<DWORD> saved_output_mode{0};
+std::atomic<UINT> saved_output_code_page{0};
+std::atomic<bool> output_changed{false};
+
+std::atomic<bool> break_pressed{false};
+std::atomic<bool> window_resized{false};
+
+constexpr int kEscapeWaitMs = 50;
+// How often a wait for a key looks whether Ctrl+Break has been pressed.
+constexpr DWORD kBreakPollMs = 50;
+
+HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+void PublishLeaveSequence(NativeHandle handle, std::string_view sequence) {
+  const int spare = 1 - leave_current.load();
+  LeaveBuffer& buffer = leave_buffers[spare];
+  buffer.size = std::min(sequence.size(), sizeof buffer.bytes);
+  std::memcpy(buffer.bytes, sequence.data(), buffer.size);
+  leave_current.store(spare);
+  screen_handle.store(handle);
+  screen_drawn.store(true);
+}
+
+void RestoreScreen() {
+  if (!screen_drawn.exchange(false)) return;
+  const LeaveBuffer& buffer = leave_buffers[leave_current.load()];
+  WriteAllBytes(screen_handle.load(), buffer.bytes, buffer.size);
+}
+
+void RestoreKeyboard() {
+  if (!keyboard_raw.exchange(false)) return;
+  SetConsoleMode(AsHandle(keyboard_handle.load()), saved_input_mode.load());
+}
+
+void RestoreOutput() {
+  if (!output_changed.exchange(false)) return;
+  SetConsoleMode(AsHandle(output_handle.load()), saved_output_mode.load());
+  SetConsoleOutputCP(saved_output_code_page.load());
+}
+
+// Ctrl+Break, and Ctrl+C while the console still processes it (when standard
+// input is not the console), are the break key for the terminal keyboard;
+// without one they end the program as they would have without the handler,
+// after the console is handed back. A closing window, a log-off or a
+// shut-down hand the console back before the program ends.
+BOOL WINAPI HandleControl(DWORD event) {
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && keyboard_raw.load()) {
+    break_pressed.store(true);
+    return TRUE;
+  }
+  RestoreTerminal();
+  return FALSE;
+}
+
+// UTF-8 of one UTF-16 unit; a surrogate half stands for a character beyond
+// the first plane, which is one key whatever its bytes.
+void AppendUtf8(std::string& out, wchar_t unit) {
+  const unsigned code = unit;
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code >= 0xD800 && code < 0xDC00) {
+    out += "\xF0\x9F\x80\x80";
+  } else if (code >= 0xDC00 && code < 0xE000) {
+    // The second half of a pair whose first half gave the key.
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// The bytes a terminal sends for a key pressed on the console, so that the
+// key decoder reads both alike: characters as UTF-8, Enter as CR, Backspace
+// as BS, Esc as ESC, the Left arrow as ESC [ D and every other key without a
+// character as an escape sequence of some other key. Ctrl+C comes as byte 3.
+std::string KeyBytes(const KEY_EVENT_RECORD& key) {
+  switch (key.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CANCEL:  // Ctrl+Break: the control handler takes it
+      return {};
+    case VK_LEFT:
+      return "\x1b[D";
+    case VK_BACK:
+      return "\x08";
+    case VK_RETURN:
+      return "\r";
+    case VK_ESCAPE:
+      return "\x1b";
+    default:
+      break;
+  }
+  const wchar_t character = key.uChar.UnicodeChar;
+  if (character == 0) return "\x1b[Z";
+  std::string bytes;
+  // Alt with a character (but not AltGr, which is Ctrl and Alt) is sent as
+  // ESC and the character by a terminal: some other key.
+  const DWORD state = key.dwControlKeyState;
+  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  if (alt && !ctrl) bytes.push_back('\x1b');
+  AppendUtf8(bytes, character);
+  return bytes;
+}
+
+}  // namespace
+
+void RestoreTerminal() {
+  // The screen first, while the console still takes the sequences.
+  RestoreScreen();
+  RestoreKeyboard();
+  RestoreOutput();
+}
+
+TerminalScreen::~TerminalScreen() { RestoreScreen(); }
+
+void TerminalScreen::Present(const Screen& screen) {
+  if (window_resized.exchange(false)) renderer_.Invalidate();
+  std::string out = renderer_.Render(screen);
+  if (bell_pending_) {
+    out += '\a';
+    bell_pending_ = false;
+  }
+  // A failing console is not reported here: it has gone, and the keyboard
+  // reports that as the end of the input.
+  WriteAllBytes(handle_, out.data(), out.size());
+  PublishLeaveSequence(handle_, renderer_.LeaveSequence());
+}
+
+TerminalKeyboard::TerminalKeyboard(NativeHandle handle) : handle_(handle) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(AsHandle(handle), &mode)) return;  // not a console: bytes as they come
+  saved_input_mode.store(mode);
+  keyboard_handle.store(handle);
+  // Keys one by one, unechoed, Ctrl+C as a key; size changes reported.
+  DWORD raw =
+      mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                 ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+  raw |= ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+  keyboard_raw.store(true);
+  if (!SetConsoleMode(AsHandle(handle), raw)) keyboard_raw.store(false);
+}
+
+TerminalKeyboard::~TerminalKeyboard() { RestoreKeyboard(); }
+
+bool TerminalKeyboard::WaitForInput(int timeout_ms) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (break_pressed.load()) return true;
+    DWORD slice = kBreakPollMs;
+    if (timeout_ms >= 0) {
+      const ULONGLONG spent = GetTickCount64() - start;
+      if (spent >= static_cast<ULONGLONG>(timeout_ms))
+        slice = 0;
+      else
+        slice = std::min<DWORD>(slice, static_cast<DWORD>(timeout_ms - spent));
+    }
+    const DWORD waited = WaitForSingleObject(AsHandle(handle_), slice);
+    if (waited == WAIT_OBJECT_0) return true;
+    if (waited != WAIT_TIMEOUT) return true;  // let the read report the failure
+    if (timeout_ms >= 0 && slice == 0) return false;
+  }
+}
+
+void TerminalKeyboard::ReadInput() {
+  if (break_pressed.exchange(false)) {
+    decoder_.Feed("\x03");
+    return;
+  }
+  const HANDLE input = AsHandle(handle_);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode)) {
+    char bytes[256];
+    DWORD got = 0;
+    if (ReadFile(input, bytes, sizeof bytes, &got, nullptr) && got > 0) {
+      decoder_.Feed(std::string_view(bytes, got));
+    } else {
+      ended_ = true;
+    }
+    return;
+  }
+  // Waits here, rather than in ReadConsoleInputW, so that Ctrl+Break is seen.
+  WaitForInput(-1);
+  if (break_pressed.load()) return;
+  INPUT_RECORD records[64];
+  DWORD count = 0;
+  if (!ReadConsoleInputW(input, records, 64, &count)) {
+    ended_ = true;
+    return;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      window_resized.store(true);
+    } else if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+      const std::string bytes = KeyBytes(record.Event.KeyEvent);
+      for (WORD n = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); n > 0; --n) {
+        decoder_.Feed(bytes);
+      }
+    }
+  }
+}
+
+Key TerminalKeyboard::ReadKey() {
+  for (;;) {
+    if (std::optional<Key> key = decoder_.Next()) return *key;
+    if (ended_) {
+      if (std::optional<Key> key = decoder_.FinishSequence()) return *key;
+      return Key{Key::Kind::kEnd, 0};
+    }
+    // An escape sequence has started: its rest comes at once or not at all,
+    // and without it the ESC is the Esc key.
+    if (decoder_.SequenceStarted() && !WaitForInput(kEscapeWaitMs)) {
+      return *decoder_.FinishSequence();
+    }
+    ReadInput();
+  }
+}
+
+bool TerminalKeyboard::BreakPending() {
+  // Bounded, so that a flood of input cannot hold the program here.
+  for (int i = 0; i < 64 && !ended_ && WaitForInput(0); ++i) ReadInput();
+  return decoder_.BreakQueued();
+}
+
+struct TerminalSession::Saved {
+  bool handler_installed = false;
+};
+
+TerminalSession::TerminalSession() : saved_(std::make_unique<Saved>()) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) {
+    output_handle.store(reinterpret_cast<NativeHandle>(output));
+    saved_output_mode.store(mode);
+    saved_output_code_page.store(GetConsoleOutputCP());
+    output_changed.store(true);
+    // Escape sequences draw the screen; the glyphs of code page 437 go out
+    // as UTF-8.
+    SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    SetConsoleOutputCP(CP_UTF8);
+  }
+  saved_->handler_installed = SetConsoleCtrlHandler(HandleControl, TRUE) != 0;
+}
+
+TerminalSession::~TerminalSession() {
+  RestoreTerminal();
+  if (saved_->handler_installed) SetConsoleCtrlHandler(HandleControl, FALSE);
+}
+
+}  // namespace kestrel

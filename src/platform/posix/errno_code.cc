@@ -1,0 +1,29 @@
+#include <cerrno>
+
+#include "platform/failure.h"
+
+namespace kestrel {
+
+int ErrorCodeForErrno(int err) {
+  // The one table from the operating system's errors to the program's codes.
+  struct Mapping {
+    int err;
+    int code;
+  };
+  static constexpr Mapping kTable[] = {
+      {ENOENT, error::kFileNotFound},      {EACCES, error::kAccessDenied},
+      {EPERM, error::kAccessDenied},       {EEXIST, error::kAccessDenied},
+      {EISDIR, error::kAccessDenied},      {ENOTEMPTY, error::kAccessDenied},
+      {ENOSPC, error::kDiskFull},          {EDQUOT, error::kDiskFull},
+      {ENOTDIR, error::kPathNotFound},     {EMFILE, error::kTooManyFiles},
+      {ENFILE, error::kTooManyFiles},      {EROFS, error::kWriteProtected},
+      {ENAMETOOLONG, error::kBadFileName}, {EXDEV, error::kRenameAcrossDisks},
+      {ELOOP, error::kAccessDenied},  // an output name that is a link
+  };
+  for (const Mapping& m : kTable) {
+    if (m.err == err) return m.code;
+  }
+  return error::kFileSystem;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,228 @@
+#include "platform/directory.h"
+
+#include <windows.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/program_location.h"
+#include "platform/windows/wide_text.h"
+#include "platform/windows/win32_error.h"
+
+namespace kestrel {
+namespace {
+
+// Every open below shares the file as far as it can: a reader elsewhere is
+// no reason to fail.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+NativeHandle FromHandle(HANDLE handle) { return reinterpret_cast<NativeHandle>(handle); }
+
+// The full path of `name` in the folder at `folder` (a full path).
+std::wstring PathIn(const std::string& folder, std::string_view name) {
+  std::wstring path = WideText(folder);
+  if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path.push_back(L'\\');
+  path += WideText(name);
+  return path;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(length);
+  return full;
+}
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// Removes the entry at `path` with everything in it. A reparse point (a
+// symbolic link or a junction) is removed itself; nothing it leads to is
+// touched.
+void RemoveEntry(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == kNoAttributes) return;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
+  if (!IsFolder(attributes)) {
+    DeleteFileW(path.c_str());
+    return;
+  }
+  if (!IsLink(attributes)) {
+    std::vector<std::wstring> entries;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring_view entry = found.cFileName;
+        if (entry != L"." && entry != L"..") entries.emplace_back(entry);
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    for (const std::wstring& entry : entries) RemoveEntry(path + L"\\" + entry);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+// An open file's identity: the volume's serial number and the file index.
+std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+}  // namespace
+
+Directory Directory::StartDirectory() { return Open("."); }
+
+Directory Directory::Open(const std::string& path) {
+  const std::wstring full = FullPath(WideText(path));
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == kNoAttributes) FailWithLastError(location::kEnterWorkDirectory);
+  if (!IsFolder(attributes)) Fail(error::kPathNotFound, location::kEnterWorkDirectory);
+  Directory directory(kNoHandle);
+  directory.path_ = NarrowText(full);
+  return directory;
+}
+
+Directory::Directory(Directory&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)),
+      path_(std::move(other.path_)),
+      listing_(std::move(other.listing_)),
+      made_(std::move(other.made_)) {}
+
+Directory& Directory::operator=(Directory&& other) noexcept {
+  if (this != &other) {
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+    listing_ = std::move(other.listing_);
+    made_ = std::move(other.made_);
+  }
+  return *this;
+}
+
+Directory::~Directory() = default;
+
+// Names on Windows are matched without regard to case by the file system
+// itself: every name is already the one to use.
+std::string Directory::Resolve(std::string_view name) const { return std::string(name); }
+
+void Directory::NoteCreated(const std::string&) const {}
+
+void Directory::NoteRemoved(const std::string&) const {}
+
+NativeHandle Directory::OpenForReading(std::string_view name, int role) const {
+  if (name.empty()) Fail(error::kBadFileName, role + location::kOpen);
+  // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS: it fails
+  // with access denied, 75, as on other systems.
+  const HANDLE file = CreateFileW(PathIn(path_, name).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(role + location::kOpen);
+  return FromHandle(file);
+}
+
+ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
+  if (name.empty()) Fail(error::kBadFileName, role + location::kOpen);
+  // Opened without following a reparse point, and without emptying anything
+  // yet: a name that is a symbolic link or a junction is refused with 75 and
+  // nothing is written through it. Only an ordinary file is then emptied.
+  const HANDLE file = CreateFileW(PathIn(path_, name).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FailWithLastError(role + location::kOpen);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) {
+    const DWORD failure = GetLastError();
+    CloseHandle(file);
+    Fail(ErrorCodeForWin32Error(failure), role + location::kOpen);
+  }
+  if (IsLink(information.dwFileAttributes) || IsFolder(information.dwFileAttributes)) {
+    CloseHandle(file);
+    Fail(error::kAccessDenied, role + location::kOpen);
+  }
+  if (!SetEndOfFile(file)) {
+    const DWORD failure = GetLastError();
+    CloseHandle(file);
+    Fail(ErrorCodeForWin32Error(failure), role + location::kOpen);
+  }
+  return ByteFile(FromHandle(file), role);
+}
+
+std::optional<FileIdentity> Directory::IdentityOf(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
+  // Through links, as the file a reader of the name would get.
+  const HANDLE file = CreateFileW(PathIn(path_, name).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileIdentity> identity = IdentityOfHandle(file);
+  CloseHandle(file);
+  return identity;
+}
+
+FolderLock Directory::LockForRun(int location) const {
+  // The folder itself opened with the right to add files, shared for reading
+  // only: a second run's open asks for that right too and is refused with a
+  // sharing violation (75), while the folder's other users (its listing, a
+  // process started in it, whose current folder it is) still open it.
+  const HANDLE folder = CreateFileW(WideText(path_).c_str(), FILE_ADD_FILE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) FailWithLastError(location);
+  return FolderLock(FromHandle(folder));
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
+}
+
+TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
+  return TextFile(CreateByteFile(name, role));
+}
+
+void Directory::RemoveTree(std::string_view name) const {
+  if (name.empty()) return;
+  RemoveEntry(PathIn(path_, name));
+}
+
+void Directory::MakeDirectory(std::string_view name, int location) {
+  if (!CreateDirectoryW(PathIn(path_, name).c_str(), nullptr)) FailWithLastError(location);
+  made_ = std::string(name);
+}
+
+void Directory::Enter(std::string_view name, int location) {
+  const std::wstring path = FullPath(PathIn(path_, name));
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == kNoAttributes) FailWithLastError(location);
+  // Not through a link, as on other systems.
+  if (IsLink(attributes)) Fail(error::kAccessDenied, location);
+  if (!IsFolder(attributes)) Fail(error::kPathNotFound, location);
+  path_ = NarrowText(path);
+  made_.clear();
+}
+
+void Directory::Leave(int location) {
+  const std::wstring path = FullPath(PathIn(path_, ".."));
+  if (GetFileAttributesW(path.c_str()) == kNoAttributes) FailWithLastError(location);
+  path_ = NarrowText(path);
+}
+
+}  // namespace kestrel
