@@ -1,8 +1,8 @@
 #include "cli/batch_output.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/standard_streams.h"
 
 namespace kestrel {
 
@@ -16,8 +16,8 @@ CartridgeOutcome FailedCartridge(const std::string& image, const std::string& wo
 
 BatchOutput::BatchOutput(std::string verb, const std::vector<std::string>& images)
     : images_(images),
-      progress_(STDERR_FILENO, std::move(verb), static_cast<int>(images.size())),
-      stdout_is_terminal_(::isatty(STDOUT_FILENO) != 0) {}
+      progress_(StandardStream::kError, std::move(verb), static_cast<int>(images.size())),
+      stdout_is_terminal_(IsTerminal(StandardStream::kOutput)) {}
 
 BatchHooks BatchOutput::Hooks(const std::atomic<int>* stop) {
   BatchHooks hooks;

@@ -1,16 +1,9 @@
 #include "cli/batch_runner.h"
 
-#include <sched.h>
+#include "platform/processor_count.h"
 
 namespace kestrel {
 
-int DefaultJobs() {
-  cpu_set_t cpus;
-  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
-    const int count = CPU_COUNT(&cpus);
-    if (count > 0) return count;
-  }
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
+int DefaultJobs() { return UsableProcessorCount(); }
 
 }  // namespace kestrel

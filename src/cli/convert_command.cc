@@ -9,7 +9,7 @@
 #include "cli/batch_output.h"
 #include "cli/batch_runner.h"
 #include "cli/image_file.h"
-#include "cli/interrupt.h"
+#include "platform/interrupt.h"
 #include "cli/memory_outputs.h"
 #include "cli/notice_reporter.h"
 #include "cli/output_folder.h"

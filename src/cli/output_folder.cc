@@ -1,12 +1,5 @@
 #include "cli/output_folder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -19,68 +12,8 @@ namespace {
 constexpr std::string_view kTemporaryPrefix = ".kestrel-tmp-";
 
 std::string TemporaryName(int serial, std::string_view suffix = {}) {
-  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial) +
-         std::string(suffix);
-}
-
-// The names in the folder `fd` (which stays open), or nothing when it cannot
-// be read.
-bool ListEntries(int fd, std::vector<std::string>& names) {
-  const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return false;
-  DIR* dir = ::fdopendir(own);
-  if (dir == nullptr) {
-    ::close(own);
-    return false;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
-
-// Removes the entry `name` of the folder `parent_fd` with everything in it. A
-// symbolic link is removed itself; nothing outside is touched.
-void RemoveTree(int parent_fd, const std::string& name) {
-  struct stat status;
-  if (::fstatat(parent_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISDIR(status.st_mode)) {
-    ::unlinkat(parent_fd, name.c_str(), 0);
-    return;
-  }
-  const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    // A folder without write permission could not lose its entries.
-    ::fchmod(fd, 0700);
-    std::vector<std::string> entries;
-    ListEntries(fd, entries);
-    for (const std::string& entry : entries) RemoveTree(fd, entry);
-    ::close(fd);
-  }
-  ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
-}
-
-// Writes one file, new, into the folder `dir_fd`; returns 0 or the errno.
-int WriteFile(int dir_fd, const FolderFile& file) {
-  const int fd = ::openat(dir_fd, file.name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  std::string_view rest = file.bytes;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int err = written < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return err;
-    }
-    rest.remove_prefix(static_cast<size_t>(written));
-  }
-  // A file system that stores late may report a full disk only here.
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
+  return std::string(kTemporaryPrefix) + std::to_string(CurrentProcessId()) + "-" +
+         std::to_string(serial) + std::string(suffix);
 }
 
 bool IsConversionFileName(std::string_view name) {
@@ -93,38 +26,29 @@ bool IsConversionFileName(std::string_view name) {
 
 }  // namespace
 
-bool HoldsOnlyConversionFiles(int parent_fd, const std::string& name) {
-  const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
+bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name) {
+  OpenFolder folder;
+  if (folder.OpenSubfolder(parent, name) != 0) return false;
   std::vector<std::string> entries;
-  bool only = ListEntries(fd, entries);
+  if (!folder.List(entries)) return false;
   for (const std::string& entry : entries) {
-    struct stat status;
-    if (!IsConversionFileName(entry) ||
-        ::fstatat(fd, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode)) {
-      only = false;
-      break;
-    }
+    if (!IsConversionFileName(entry) || folder.KindOf(entry) != EntryKind::kFile) return false;
   }
-  ::close(fd);
-  return only;
+  return true;
 }
 
 OutputParent::OutputParent(std::string path) : path_(std::move(path)) {
   std::error_code made;
   std::filesystem::create_directories(path_, made);
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) {
+  const int opened = folder_.Open(path_);
+  if (opened != 0) {
     // Why the folder could not be made tells more than its absence.
-    const int err = errno == ENOENT && made ? made.value() : errno;
+    const int err = opened == ENOENT && made ? made.value() : opened;
     problem_ = "cannot use the output folder " + path_ + " (" + ErrnoWords(err) + ")";
   }
 }
 
-OutputParent::~OutputParent() {
-  if (fd_ >= 0) ::close(fd_);
-}
+OutputParent::~OutputParent() = default;
 
 std::string OutputParent::Shown(std::string_view name) const {
   if (path_ == ".") return std::string(name);
@@ -133,7 +57,7 @@ std::string OutputParent::Shown(std::string_view name) const {
 
 void OutputParent::RemoveStaleTemporaries() const {
   std::vector<std::string> entries;
-  if (fd_ < 0 || !ListEntries(fd_, entries)) return;
+  if (!folder_.List(entries)) return;
   for (const std::string& entry : entries) {
     if (!entry.starts_with(kTemporaryPrefix)) continue;
     const std::string_view rest = std::string_view(entry).substr(kTemporaryPrefix.size());
@@ -145,8 +69,8 @@ void OutputParent::RemoveStaleTemporaries() const {
       digits = digits && c >= '0' && c <= '9' && pid < 100000000;
       pid = pid * 10 + (c - '0');
     }
-    if (!digits || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) RemoveTree(fd_, entry);
+    if (!digits || pid == CurrentProcessId()) continue;
+    if (ProcessHasEnded(pid)) folder_.RemoveTree(entry);
   }
 }
 
@@ -157,71 +81,76 @@ std::string OutputParent::WriteWhole(const std::string& name, const std::vector<
     return "cannot write the folder " + shown + " (" + ErrnoWords(err) + ")";
   };
   const std::string temporary = TemporaryName(serial);
-  if (::mkdirat(fd_, temporary.c_str(), 0777) != 0) {
-    if (errno != EEXIST) return cannot_write(errno);
+  if (const int made = folder_.MakeFolder(temporary); made != 0) {
+    if (made != EEXIST) return cannot_write(made);
     // Left by an earlier process of the same number.
-    RemoveTree(fd_, temporary);
-    if (::mkdirat(fd_, temporary.c_str(), 0777) != 0) return cannot_write(errno);
+    folder_.RemoveTree(temporary);
+    if (const int again = folder_.MakeFolder(temporary); again != 0) return cannot_write(again);
   }
   const auto abandon = [&](std::string problem) {
-    RemoveTree(fd_, temporary);
+    folder_.RemoveTree(temporary);
     return problem;
   };
 
-  const int dir = ::openat(fd_, temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0) return abandon(cannot_write(errno));
-  for (const FolderFile& file : files) {
-    const int err = WriteFile(dir, file);
-    if (err != 0) {
-      ::close(dir);
+  {
+    OpenFolder written;
+    if (const int err = written.OpenSubfolder(folder_, temporary); err != 0) {
       return abandon(cannot_write(err));
     }
-    if (stop.load() != 0) break;
-  }
-  ::close(dir);
-  if (stop.load() != 0) return abandon("interrupted");
-
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    if (::renameat2(fd_, temporary.c_str(), fd_, name.c_str(), RENAME_NOREPLACE) == 0) return "";
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system without exchanging renames: the earlier folder is moved
-      // aside, the new one put in its place, and the earlier one removed.
-      const std::string aside = TemporaryName(serial, "-old");
-      struct stat status;
-      const bool earlier = ::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-      if (earlier && !S_ISDIR(status.st_mode)) {
-        return abandon(shown + " exists and is not a folder; it was left as it is");
-      }
-      if (earlier && !HoldsOnlyConversionFiles(fd_, name)) {
-        return abandon(shown + " holds files a conversion does not write; it was left as it is");
-      }
-      if (earlier && ::renameat(fd_, name.c_str(), fd_, aside.c_str()) != 0) {
-        return abandon(cannot_write(errno));
-      }
-      if (::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) {
-        const int err = errno;
-        if (earlier) ::renameat(fd_, aside.c_str(), fd_, name.c_str());
+    for (const FolderFile& file : files) {
+      if (const int err = written.WriteNewFile(file.name, file.bytes); err != 0) {
         return abandon(cannot_write(err));
       }
-      if (earlier) RemoveTree(fd_, aside);
-      return "";
+      if (stop.load() != 0) break;
     }
-    if (errno != EEXIST) return abandon(cannot_write(errno));
-    struct stat status;
-    if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
-    if (!S_ISDIR(status.st_mode)) {
+  }
+  if (stop.load() != 0) return abandon("interrupted");
+
+  // A file system without exchanging renames: the earlier folder is moved
+  // aside, the new one put in its place, and the earlier one removed.
+  const auto replace_through_aside = [&]() -> std::string {
+    const std::string aside = TemporaryName(serial, "-old");
+    const EntryKind kind = folder_.KindOf(name);
+    const bool earlier = kind != EntryKind::kMissing;
+    if (earlier && kind != EntryKind::kFolder) {
       return abandon(shown + " exists and is not a folder; it was left as it is");
     }
-    if (!HoldsOnlyConversionFiles(fd_, name)) {
+    if (earlier && !HoldsOnlyConversionFiles(folder_, name)) {
+      return abandon(shown + " holds files a conversion does not write; it was left as it is");
+    }
+    if (earlier) {
+      if (const int err = folder_.Rename(name, aside); err != 0) return abandon(cannot_write(err));
+    }
+    if (const int err = folder_.Rename(temporary, name); err != 0) {
+      if (earlier) folder_.Rename(aside, name);
+      return abandon(cannot_write(err));
+    }
+    if (earlier) folder_.RemoveTree(aside);
+    return "";
+  };
+
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int renamed = folder_.RenameNoReplace(temporary, name);
+    if (renamed == 0) return "";
+    if (renamed == EINVAL || renamed == ENOSYS) return replace_through_aside();
+    if (renamed != EEXIST) return abandon(cannot_write(renamed));
+    const EntryKind kind = folder_.KindOf(name);
+    if (kind == EntryKind::kMissing) continue;  // gone since
+    if (kind != EntryKind::kFolder) {
+      return abandon(shown + " exists and is not a folder; it was left as it is");
+    }
+    if (!HoldsOnlyConversionFiles(folder_, name)) {
       return abandon(shown + " holds files a conversion does not write; it was left as it is");
     }
     // One step: the new folder takes the name, the earlier one the
     // temporary name, from which it is removed.
-    if (::renameat2(fd_, temporary.c_str(), fd_, name.c_str(), RENAME_EXCHANGE) == 0) {
-      RemoveTree(fd_, temporary);
+    const int exchanged = folder_.RenameExchange(temporary, name);
+    if (exchanged == 0) {
+      folder_.RemoveTree(temporary);
       return "";
     }
-    if (errno != ENOENT) return abandon(cannot_write(errno));
+    if (exchanged == EINVAL || exchanged == ENOSYS) return replace_through_aside();
+    if (exchanged != ENOENT) return abandon(cannot_write(exchanged));
   }
   return abandon(cannot_write(EEXIST));
 }

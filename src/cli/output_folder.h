@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/open_folder.h"
+
 namespace kestrel {
 
 struct FolderFile {
@@ -46,14 +48,14 @@ class OutputParent {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  OpenFolder folder_;
   std::string problem_;
 };
 
 // True when a folder holds nothing but what a conversion writes there:
 // "catalog.txt", "tape.tap" and "NN name.bin" or "NN name.tap" files. Only
 // such a folder is replaced.
-bool HoldsOnlyConversionFiles(int parent_fd, const std::string& name);
+bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name);
 
 }  // namespace kestrel
 

@@ -1,9 +1,5 @@
 #include "cli/pack_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +8,7 @@
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/pack_cartridge.h"
+#include "platform/path_file.h"
 
 namespace kestrel {
 namespace {
@@ -48,100 +45,40 @@ std::string_view LastPart(std::string_view path) {
 struct TapeRead {
   std::string bytes;
   std::string problem;  // what kept it from being read, in plain words
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity;
 };
 
 // Reads the tape at `path` whole: an ordinary file of at most kMaxTapeLength
 // bytes.
 TapeRead ReadTape(const std::string& path) {
   TapeRead tape;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    tape.problem = SystemWords(errno);
-    return tape;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    tape.problem = SystemWords(errno);
-  } else if (S_ISDIR(status.st_mode)) {
+  PathFile file = ReadPathFile(path, [](int64_t length) {
+    return length > kMaxTapeLength ? int64_t{-1} : kMaxTapeLength + 1;
+  });
+  if (file.err != 0 && file.kind == PathFile::Kind::kOther) {
+    tape.problem = SystemWords(file.err);
+  } else if (file.kind == PathFile::Kind::kFolder) {
     tape.problem = "is a folder, not a tape";
-  } else if (!S_ISREG(status.st_mode)) {
+  } else if (file.kind != PathFile::Kind::kOrdinary) {
     tape.problem = "not an ordinary file";
-  } else if (status.st_size > kMaxTapeLength) {
+  } else if (file.length > kMaxTapeLength) {
+    tape.problem = "over 16 MiB, far more than a cartridge holds";
+  } else if (file.err != 0) {
+    tape.problem = SystemWords(file.err);
+  } else if (static_cast<int64_t>(file.bytes.size()) > kMaxTapeLength) {
     tape.problem = "over 16 MiB, far more than a cartridge holds";
   } else {
-    tape.device = status.st_dev;
-    tape.inode = status.st_ino;
-    char buffer[64 * 1024];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        tape.problem = SystemWords(errno);
-        break;
-      }
-      if (got == 0) break;
-      tape.bytes.append(buffer, static_cast<size_t>(got));
-      if (static_cast<int64_t>(tape.bytes.size()) > kMaxTapeLength) {
-        tape.problem = "over 16 MiB, far more than a cartridge holds";
-        break;
-      }
-    }
+    tape.identity = file.identity;
+    tape.bytes = std::move(file.bytes);
   }
-  ::close(fd);
   return tape;
 }
 
-// Writes all of `bytes` to `fd`; false with errno set when it cannot.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
-// Puts the finished file `aside` in place as `path`: over whatever is there
-// when `replace`, otherwise only where nothing is, so that a file made
-// meanwhile by someone else is never lost. Returns 0 or an errno value.
-int PutInPlace(const std::string& aside, const std::string& path, bool replace) {
-  if (replace) return ::rename(aside.c_str(), path.c_str()) == 0 ? 0 : errno;
-  if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the exclusive rename: a new link fails where a
-  // name exists just the same.
-  if (::link(aside.c_str(), path.c_str()) != 0) return errno;
-  ::unlink(aside.c_str());
-  return 0;
-}
-
-// Writes the image aside, in a hidden file beside `path`, and renames it into
-// place, so that `path` is never seen half written. Returns "" or what went
-// wrong in plain words; nothing is left behind on failure.
+// Writes the image through a hidden file beside `path`, renamed into place.
+// Returns "" or what went wrong in plain words.
 std::string WriteImage(const std::string& path, std::string_view image, bool replace) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string aside = folder + "." + std::string(LastPart(path)) + ".kestrel-" +
-                      std::to_string(::getpid()) + "-XXXXXX";
-  const int fd = ::mkstemp(aside.data());
-  if (fd < 0) return "cannot be written: " + SystemWords(errno);
-  // The image gets the permissions of a new file, as if created by name.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  int err = 0;
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !WriteAll(fd, image) || ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0) err = PutInPlace(aside, path, replace);
+  const int err = WriteFileInPlace(path, image, replace);
   if (err == 0) return "";
-  ::unlink(aside.c_str());
   if (err == EEXIST) return "already exists (--force replaces it)";
   return "cannot be written: " + SystemWords(err);
 }
@@ -206,11 +143,10 @@ int RunPack(const PackOptions& options) {
 
   // The output is looked at first, so that nothing is read for a pack that
   // cannot be written.
-  struct stat existing {};
-  const bool exists = ::lstat(output.c_str(), &existing) == 0;
-  struct stat target {};
-  const bool target_exists = exists && ::stat(output.c_str(), &target) == 0;
-  if (target_exists && S_ISDIR(target.st_mode)) {
+  const PathEntry existing = LookAtPath(output);
+  const bool exists = existing.exists;
+  const bool target_exists = existing.target_exists;
+  if (target_exists && existing.target_is_folder) {
     Tell(output, "is a folder");
     return 1;
   }
@@ -226,7 +162,7 @@ int RunPack(const PackOptions& options) {
       Tell(path, tape.problem);
       return 1;
     }
-    if (target_exists && tape.device == target.st_dev && tape.inode == target.st_ino) {
+    if (target_exists && tape.identity == existing.target) {
       Tell(output, "is " + path + ", one of the tapes being packed");
       return 1;
     }

@@ -1,29 +1,26 @@
 #include "cli/progress_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform/write_all.h"
 
 namespace kestrel {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return;  // a display that cannot be shown is no failure
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+void Show(StandardStream stream, std::string_view bytes) {
+  // A display that cannot be shown is no failure.
+  WriteAllBytes(StandardHandle(stream), bytes.data(), bytes.size());
 }
 
 }  // namespace
 
-ProgressLine::ProgressLine(int fd, std::string verb, int total)
-    : fd_(fd), shown_on_terminal_(::isatty(fd) != 0), verb_(std::move(verb)), total_(total) {
-  winsize size = {};
-  if (shown_on_terminal_ && ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    columns_ = size.ws_col;
-  }
+ProgressLine::ProgressLine(StandardStream stream, std::string verb, int total)
+    : stream_(stream),
+      shown_on_terminal_(IsTerminal(stream)),
+      verb_(std::move(verb)),
+      total_(total) {
+  const int columns = shown_on_terminal_ ? TerminalColumns(stream) : 0;
+  if (columns > 0) columns_ = columns;
 }
 
 void ProgressLine::Update(int done, std::string_view name) {
@@ -39,13 +36,13 @@ void ProgressLine::Update(int done, std::string_view name) {
   }
   const size_t width = static_cast<size_t>(columns_ > 1 ? columns_ - 1 : 1);
   if (line.size() > width) line.resize(width);
-  WriteAll(fd_, "\r" + line + "\x1b[K");
+  Show(stream_, "\r" + line + "\x1b[K");
   drawn_ = true;
 }
 
 void ProgressLine::Clear() {
   if (!drawn_) return;
-  WriteAll(fd_, "\r\x1b[K");
+  Show(stream_, "\r\x1b[K");
   drawn_ = false;
 }
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/standard_streams.h"
+
 namespace kestrel {
 
 class ProgressLine {
  public:
-  // Shows nothing unless `fd` is a terminal.
-  ProgressLine(int fd, std::string verb, int total);
+  // Shows nothing unless `stream` is a terminal.
+  ProgressLine(StandardStream stream, std::string verb, int total);
   ~ProgressLine() { Clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -24,7 +26,7 @@ class ProgressLine {
   void Clear();
 
  private:
-  int fd_;
+  StandardStream stream_;
   bool shown_on_terminal_;
   std::string verb_;
   int total_;

@@ -15,6 +15,10 @@ NativeHandle StandardHandle(StandardStream stream);
 // pipe, a file or a device.
 bool IsTerminal(StandardStream stream);
 
+// The width of the terminal the stream shows on, in columns; 0 when it is
+// not a terminal or does not tell.
+int TerminalColumns(StandardStream stream);
+
 // Makes the C library's stdout and stderr pass bytes unchanged, so that every
 // line ends as the program wrote it ("\n" stays "\n" on Windows too).
 void UseBinaryStandardStreams();

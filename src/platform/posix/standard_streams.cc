@@ -1,5 +1,6 @@
 #include "platform/standard_streams.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kestrel {
@@ -18,6 +19,12 @@ NativeHandle StandardHandle(StandardStream stream) {
 
 bool IsTerminal(StandardStream stream) {
   return ::isatty(static_cast<int>(StandardHandle(stream))) != 0;
+}
+
+int TerminalColumns(StandardStream stream) {
+  winsize size = {};
+  if (::ioctl(static_cast<int>(StandardHandle(stream)), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 void UseBinaryStandardStreams() {

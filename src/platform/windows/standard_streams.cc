@@ -27,6 +27,16 @@ bool IsTerminal(StandardStream stream) {
          GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) != 0;
 }
 
+int TerminalColumns(StandardStream stream) {
+  const NativeHandle handle = StandardHandle(stream);
+  CONSOLE_SCREEN_BUFFER_INFO information;
+  if (handle == kNoHandle ||
+      !GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(handle), &information)) {
+    return 0;
+  }
+  return information.srWindow.Right - information.srWindow.Left + 1;
+}
+
 void UseBinaryStandardStreams() {
   // The C runtime turns "\n" into "\r\n" on text-mode streams; the program's
   // output is the same bytes on every system.

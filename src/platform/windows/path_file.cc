@@ -1,0 +1,121 @@
+#include "platform/path_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "platform/windows/wide_text.h"
+#include "platform/windows/win32_error.h"
+
+namespace kestrel {
+
+PathFile ReadPathFile(const std::string& path, const std::function<int64_t(int64_t)>& read_limit) {
+  PathFile file;
+  file.kind = PathFile::Kind::kOther;
+  // FILE_FLAG_BACKUP_SEMANTICS lets a folder open too, so that it is told
+  // as a folder; opening a pipe never waits on Windows.
+  const HANDLE handle = CreateFileW(WideText(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    file.err = ErrnoForWin32Error(GetLastError());
+    return file;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information)) {
+    file.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                    ? PathFile::Kind::kFolder
+                    : PathFile::Kind::kOrdinary;
+    file.length = static_cast<int64_t>((static_cast<uint64_t>(information.nFileSizeHigh) << 32) |
+                                       information.nFileSizeLow);
+    file.identity = {
+        information.dwVolumeSerialNumber,
+        (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+  const int64_t limit = file.kind == PathFile::Kind::kOrdinary ? read_limit(file.length) : -1;
+  if (limit > 0) {
+    file.bytes.resize(static_cast<size_t>(std::min<int64_t>(limit, file.length)));
+    size_t done = 0;
+    for (;;) {
+      if (done == file.bytes.size()) {
+        if (static_cast<int64_t>(done) >= limit) break;
+        file.bytes.resize(
+            static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(done) * 2 + 65536)));
+      }
+      DWORD got = 0;
+      const DWORD wanted = static_cast<DWORD>(std::min<size_t>(file.bytes.size() - done, 1 << 20));
+      if (!ReadFile(handle, file.bytes.data() + done, wanted, &got, nullptr)) {
+        file.err = ErrnoForWin32Error(GetLastError());
+        break;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    file.bytes.resize(done);
+  }
+  CloseHandle(handle);
+  return file;
+}
+
+PathEntry LookAtPath(const std::string& path) {
+  PathEntry entry;
+  const std::wstring wide = WideText(path);
+  entry.exists = GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!entry.exists) return entry;
+  // Followed through links: the file a writer of the name would reach.
+  const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return entry;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileInformationByHandle(handle, &information)) {
+    entry.target_exists = true;
+    entry.target_is_folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.target = {
+        information.dwVolumeSerialNumber,
+        (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+  CloseHandle(handle);
+  return entry;
+}
+
+int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace) {
+  static std::atomic<unsigned> serial{0};
+  const size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::wstring aside =
+      WideText(folder + "." + base + ".kestrel-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(serial.fetch_add(1)));
+  const HANDLE handle = CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoForWin32Error(GetLastError());
+  DWORD failure = 0;
+  while (!bytes.empty() && failure == 0) {
+    DWORD put = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 20));
+    if (!WriteFile(handle, bytes.data(), piece, &put, nullptr)) {
+      failure = GetLastError();
+    } else if (put == 0) {
+      failure = ERROR_DISK_FULL;
+    } else {
+      bytes.remove_prefix(put);
+    }
+  }
+  if (failure == 0 && !FlushFileBuffers(handle)) failure = GetLastError();
+  if (!CloseHandle(handle) && failure == 0) failure = GetLastError();
+  if (failure == 0) {
+    SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!MoveFileExW(aside.c_str(), WideText(path).c_str(),
+                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+      failure = GetLastError();
+    }
+  }
+  if (failure == 0) return 0;
+  DeleteFileW(aside.c_str());
+  return ErrnoForWin32Error(failure);
+}
+
+}  // namespace kestrel
