@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "cartridge/gather_records.h"
 #include "tape/file_header.h"
 
 namespace kestrel {
@@ -71,20 +72,34 @@ using RecordCopies = std::array<std::vector<const HeldRecord*>, kRecordNumbers>;
 
 // What the extraction gathers of a file: its size, its first bytes (where
 // a saved file's data length lies) and whether the last record taken ends
-// the file. Records 1, 2, ... are taken while their number is held, each from
-// the copy the extraction chooses (see GatherRecords): the first sound one,
-// else the first from the sector after the previous record's on, else the
-// first of all.
+// the file. Records 1, 2, ... are taken while their number is held. Where
+// each is held once there is nothing to choose and the census tells it all;
+// where one is held several times, which copy is taken is the extraction's
+// own rule, so the file is gathered by the extraction itself.
 struct Gathering {
   int64_t size = 0;
   std::string head;
   bool ends_file = false;
 };
 
+constexpr size_t kHeadSize = file_header::kDataLength + 2;
+
 Gathering GatherAsExtraction(const CartridgeImage& image, const HeldRecord& first,
                              const RecordCopies& copies) {
-  constexpr size_t kHeadSize = file_header::kDataLength + 2;
   Gathering gathering;
+  size_t last = 1;  // the first record number not held
+  bool choices = false;
+  for (; last < copies.size() && !copies[last].empty(); ++last) {
+    choices = choices || copies[last].size() > 1;
+  }
+  if (choices) {
+    const GatheredFile gathered =
+        GatherRecords(image, first.sector * kSectorSize, first.length, first.name);
+    gathering.size = static_cast<int64_t>(gathered.bytes.size());
+    gathering.head = gathered.bytes.substr(0, kHeadSize);
+    gathering.ends_file = gathered.ends_file;
+    return gathering;
+  }
   auto take = [&](const HeldRecord& record) {
     gathering.size += record.length;
     if (gathering.head.size() < kHeadSize) {
@@ -94,30 +109,14 @@ Gathering GatherAsExtraction(const CartridgeImage& image, const HeldRecord& firs
     gathering.ends_file = record.ends_file;
   };
   take(first);
-  int from = 0;
-  for (size_t number = 1; number < copies.size() && !copies[number].empty(); ++number) {
-    const std::vector<const HeldRecord*>& held = copies[number];
-    const HeldRecord* chosen = nullptr;
-    for (const HeldRecord* copy : held) {
-      if (copy->sound) {
-        chosen = copy;
-        break;
-      }
-    }
-    for (const HeldRecord* copy : held) {
-      if (chosen == nullptr && copy->sector >= from) chosen = copy;
-    }
-    if (chosen == nullptr) chosen = held.front();
-    take(*chosen);
-    from = chosen->sector + 1;
-  }
+  for (size_t number = 1; number < last; ++number) take(*copies[number].front());
   return gathering;
 }
 
 // The extraction's judgement of the gathered file (see FileCheck::complete).
 bool GatheredWhole(const Gathering& gathering, bool data_file) {
   if (data_file) return gathering.ends_file;
-  if (gathering.head.size() < file_header::kDataLength + 2) return true;
+  if (gathering.head.size() < kHeadSize) return true;
   const int64_t declared = file_header::WordAt(gathering.head, file_header::kDataLength);
   const int64_t present = std::max<int64_t>(0, gathering.size - int64_t{file_header::kSize});
   return present >= declared;

@@ -97,7 +97,10 @@ std::string NumberRanges(const std::vector<int>& numbers) {
     while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
     if (!text.empty()) text += ", ";
     text += std::to_string(numbers[start]);
-    if (end > start) text += "-" + std::to_string(numbers[end]);
+    if (end > start) {
+      text += '-';
+      text += std::to_string(numbers[end]);
+    }
     start = end + 1;
   }
   return text;

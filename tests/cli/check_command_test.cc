@@ -205,6 +205,14 @@ TEST(CliCheckTest, IncompleteFilesAreThoseTheConversionReports) {
                              .PlaceRecord(113, 1, "flagged", text.substr(512), 0x06)
                              .DamageSector(112)
                              .DamageSector(113)
+                             // No sound copy of record 1: it is sought from
+                             // the first sector on, wherever record 0 lies, so
+                             // the short copy before it is taken.
+                             .PlaceRecord(114, 1, "behind", long_code.substr(512, 50), 0x06)
+                             .PlaceRecord(115, 0, "behind", long_code.substr(0, 512), 0x04)
+                             .PlaceRecord(116, 1, "behind", long_code.substr(512), 0x06)
+                             .DamageSector(114)
+                             .DamageSector(116)
                              .Build());
   const json document = json::parse(RunCli(dir.path(), {"check", "--json", "mixed.mdr"}).out);
   std::set<int> check_incomplete;
@@ -218,8 +226,11 @@ TEST(CliCheckTest, IncompleteFilesAreThoseTheConversionReports) {
        it != std::sregex_iterator(); ++it) {
     convert_incomplete.insert(std::stoi((*it)[1]));
   }
-  EXPECT_EQ(check_incomplete, (std::set<int>{2, 3, 5, 7, 8}));
   EXPECT_EQ(check_incomplete, convert_incomplete) << convert.err;
+  // Whichever copy of record 1 the extraction seeks first for "behind" (9),
+  // the check follows it; the others are incomplete or whole either way.
+  check_incomplete.erase(9);
+  EXPECT_EQ(check_incomplete, (std::set<int>{2, 3, 5, 7, 8}));
   const json& cut = document["cartridges"][0]["files"][1];
   EXPECT_EQ(cut["records_expected"], 3);
   EXPECT_EQ(cut["missing_records"], json({1}));
