@@ -9,13 +9,13 @@
 #include "cli/batch_output.h"
 #include "cli/batch_runner.h"
 #include "cli/image_file.h"
-#include "platform/interrupt.h"
 #include "cli/memory_outputs.h"
 #include "cli/notice_reporter.h"
 #include "cli/output_folder.h"
 #include "cli/plain_words.h"
 #include "cli/safe_file_name.h"
 #include "platform/failure.h"
+#include "platform/interrupt.h"
 
 namespace kestrel {
 namespace {
