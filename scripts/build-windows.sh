@@ -15,9 +15,11 @@ InstallPackages cmake ninja-build g++-mingw-w64-x86-64-posix libcli11-dev nlohma
 dir=${KESTREL_WINDOWS_BUILD_DIR:-build-windows}
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+# -O2 as the Linux build has: GCC 12 at -O3 reports overlapping copies inside
+# std::string that cannot happen (-Wrestrict), which -Werror would stop at.
 cmake -S . -B "$dir" "${generator[@]}" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DKESTREL_TESTS="${KESTREL_WINDOWS_TESTS:-OFF}" \
   -DKESTREL_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"

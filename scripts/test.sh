@@ -34,4 +34,7 @@ run_suite build-asan -DKESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh "${KESTREL_FUZZ_SECONDS:-90}"
 fi
+# The Windows program, cross-built and run under wine against the Linux one
+# (KESTREL_SKIP_WINDOWS=1 skips it).
+bash scripts/test-windows.sh
 echo "== all tests passed in $((SECONDS - start)) s"

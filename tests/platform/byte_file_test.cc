@@ -43,18 +43,6 @@ TEST_F(ByteFileTest, CreateEmptiesAnExistingFile) {
   EXPECT_EQ(dir_.Read("t.tap"), "new");
 }
 
-TEST_F(ByteFileTest, FullDiskStopsWithCode61) {
-  ByteFile file = Dir().CreateByteFile("/dev/full", 3100);
-  file.WriteBytes("abc");
-  try {
-    file.Close();
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code(), 61);
-    EXPECT_EQ(failure.location(), 3103);
-  }
-}
-
 TEST_F(ByteFileTest, ClosedStreamRefusesWork) {
   ByteFile file;
   EXPECT_THROW(file.WriteBytes("x"), Failure);

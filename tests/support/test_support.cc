@@ -1,33 +1,36 @@
 #include "support/test_support.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "console/console.h"
-#include "platform/directory.h"
 #include "console/failure_stop.h"
 #include "console/menu.h"
+#include "platform/directory.h"
 
 namespace kestrel::testing {
 
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "kestrel-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A name no other folder has: made here, not found.
+  static std::atomic<unsigned> serial{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("kestrel-test-" + std::to_string(now) + "-" + std::to_string(serial++));
+    std::error_code failed;
+    if (fs::create_directory(path, failed)) {
+      path_ = path.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -116,80 +119,11 @@ RunOutcome RunInFolder(const std::string& folder, std::string keys) {
   return outcome;
 }
 
-ProcessOutcome RunKestrel(const std::string& folder, std::string_view input) {
-  TempDir io;
-  io.Write("input", input);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(io.PathOf("input").c_str(), O_RDONLY);
-    const int out = ::open(io.PathOf("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::alarm(60);  // a program that hangs is killed rather than holding the tests
-    if (in < 0 || out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execl(KESTREL_BINARY, KESTREL_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ProcessOutcome outcome;
-  outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.output = io.Read("output");
-  return outcome;
-}
-
-namespace {
-
-void SetImmutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  int flags = 0;
-  const bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                    (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
-                     ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-  ::close(fd);
-  if (!done) throw std::runtime_error("cannot change the immutable flag of " + path);
-}
-
-}  // namespace
-
-LockedPath::LockedPath(std::string path) : path_(std::move(path)) {
-  struct stat status;
-  if (::stat(path_.c_str(), &status) != 0) throw std::runtime_error("no " + path_);
-  mode_ = status.st_mode & 07777;
-  if (::geteuid() == 0) {
-    SetImmutable(path_, true);
-  } else {
-    ::chmod(path_.c_str(), mode_ & ~0222u);
-  }
-}
-
-LockedPath::~LockedPath() {
-  if (::geteuid() == 0) {
-    SetImmutable(path_, false);
-  } else {
-    ::chmod(path_.c_str(), mode_);
-  }
-}
-
 std::string Hex(std::string_view text) {
   std::string bytes;
   std::istringstream in{std::string(text)};
   std::string pair;
   while (in >> pair) bytes.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
-  return bytes;
-}
-
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
   return bytes;
 }
 

@@ -139,13 +139,13 @@ ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) FailWithLastError(role + location::kOpen);
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(file, &information)) {
+  FILE_ATTRIBUTE_TAG_INFO information;
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &information, sizeof information)) {
     const DWORD failure = GetLastError();
     CloseHandle(file);
     Fail(ErrorCodeForWin32Error(failure), role + location::kOpen);
   }
-  if (IsLink(information.dwFileAttributes) || IsFolder(information.dwFileAttributes)) {
+  if (IsLink(information.FileAttributes) || IsFolder(information.FileAttributes)) {
     CloseHandle(file);
     Fail(error::kAccessDenied, role + location::kOpen);
   }

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Tests the Windows program under wine: cross-builds kestrel.exe and the unit
+# tests that make sense on Windows (build-win-tests), runs the tests, then runs
+# kestrel.exe and the Linux build on the same inputs and requires the same
+# bytes from both:
+#   - the piped dialogue (choices 1, 2 and 3, each in a folder of its own
+#     holding cart.mdr) on the demo cartridge and on generated ones: the
+#     transcript on standard output, the exit status, and the folder
+#     afterwards (catalog.txt, tape.tap, tap&data/...);
+#   - the command line: convert (with and without --strip-syntax), catalog,
+#     check and check --json over all the cartridges at once, pack, and runs
+#     that fail (a missing image, a folder, a usage error): standard output,
+#     standard error, exit status and every file written.
+# The Linux program is taken from build (KESTREL_LINUX_BUILD_DIR), built when
+# missing. KESTREL_WINDOWS_CARTRIDGES sets how many generated cartridges
+# (default 300). KESTREL_SKIP_WINDOWS=1 skips it all.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+if [ "${KESTREL_SKIP_WINDOWS:-0}" = 1 ]; then
+  echo "== Windows tests skipped (KESTREL_SKIP_WINDOWS=1)"
+  exit 0
+fi
+start=$SECONDS
+root=$PWD
+count=${KESTREL_WINDOWS_CARTRIDGES:-300}
+linux_dir=${KESTREL_LINUX_BUILD_DIR:-build}
+windows_dir=build-win-tests
+
+# The Linux program and the cartridge maker.
+source scripts/packages.sh
+InstallPackages "${KESTREL_BUILD_PACKAGES[@]}"
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+if [ ! -f "$linux_dir/CMakeCache.txt" ]; then
+  cmake -S . -B "$linux_dir" "${generator[@]}" -DKESTREL_TESTS=OFF >/dev/null
+fi
+cmake --build "$linux_dir" --target kestrel make_cartridge >/dev/null 2>&1 ||
+  cmake --build "$linux_dir" --target kestrel make_cartridge
+linux_kestrel=$root/$linux_dir/kestrel
+make_cartridge=$root/$linux_dir/make_cartridge
+
+KESTREL_WINDOWS_TESTS=ON KESTREL_WINDOWS_BUILD_DIR=$windows_dir bash scripts/build-windows.sh
+windows_kestrel=$root/$windows_dir/kestrel.exe
+
+# One wine prefix of the build's own, and one wine server kept running for
+# every run below: starting it is what makes a first run slow.
+export WINEPREFIX=$root/$windows_dir/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine cmd /c exit >/dev/null 2>&1 || true  # makes the prefix the first time
+wineserver -p 2>/dev/null || true  # kept running, or already running
+trap 'wineserver -k 2>/dev/null || true' EXIT
+echo "== wine ready in $((SECONDS - start)) s"
+
+# A path as Windows programs under wine see it.
+WindowsPath() { printf 'Z:%s' "${1//\//\\}"; }
+
+echo "== unit tests under wine"
+wine "$root/$windows_dir/kestrel_tests.exe" --gtest_brief=1
+
+work=$root/$windows_dir/end-to-end
+rm -rf "$work"
+mkdir -p "$work/cartridges" "$work/linux" "$work/windows"
+names=(c0)
+"$make_cartridge" demo "$work/cartridges/c0.mdr"
+for seed in $(seq 1 "$count"); do
+  "$make_cartridge" random "$seed" "$work/cartridges/c$seed.mdr"
+  names+=("c$seed")
+done
+
+# The dialogue: a folder per cartridge and choice, the same on both sides.
+dialogues=()
+for name in "${names[@]}"; do
+  for choice in 1 2 3; do
+    case=$name-$choice
+    dialogues+=("$case")
+    for side in linux windows; do
+      mkdir -p "$work/$side/dialogue/$case"
+      cp "$work/cartridges/$name.mdr" "$work/$side/dialogue/$case/cart.mdr"
+      printf '%s\ncart\n\n' "$choice" >"$work/$side/dialogue/$case/input"
+    done
+  done
+done
+# Dialogues that end in the failure stop: no such cartridge (53), a folder
+# named as one (75).
+for side in linux windows; do
+  mkdir -p "$work/$side/dialogue/missing" "$work/$side/dialogue/folder/cart.mdr"
+  printf '2\nnosuch\n\n' >"$work/$side/dialogue/missing/input"
+  printf '3\ncart\n\n' >"$work/$side/dialogue/folder/input"
+done
+dialogues+=(missing folder)
+# The command line: all the cartridges in one folder, a tape to pack, a
+# folder where an image is expected.
+for side in linux windows; do
+  mkdir -p "$work/$side/cli/folder.mdr"
+  cp "$work/cartridges/"*.mdr "$work/$side/cli/"
+done
+images=("${names[@]/%/.mdr}")
+cli_runs=(
+  "convert|convert -o converted ${images[*]}"
+  "strip|convert --strip-syntax -o stripped ${images[*]}"
+  "catalog|catalog ${images[*]}"
+  "check|check ${images[*]}"
+  "json|check --json ${images[*]}"
+  "pack|pack -o packed.mdr --label demo converted/c0/tape.tap"
+  "pack-again|pack -o packed.mdr converted/c0/tape.tap"
+  "missing|convert -o failed nosuch.mdr c0.mdr"
+  "folder|catalog folder.mdr"
+  "usage|convert --no-such-option"
+)
+
+echo "== ${#dialogues[@]} dialogues and ${#cli_runs[@]} command lines on Linux"
+for case in "${dialogues[@]}"; do
+  (cd "$work/linux/dialogue/$case" && "$linux_kestrel" <input >transcript) && status=0 || status=$?
+  echo "$case $status" >>"$work/linux/statuses"
+done
+for run in "${cli_runs[@]}"; do
+  label=${run%%|*}
+  read -ra arguments <<<"${run#*|}"
+  (cd "$work/linux/cli" && "$linux_kestrel" "${arguments[@]}" >"$label.out" 2>"$label.err") &&
+    status=0 || status=$?
+  echo "cli-$label $status" >>"$work/linux/statuses"
+done
+
+# The same runs by kestrel.exe, from batch files: two at once, one wine
+# session each.
+echo "== the same under wine"
+exe=$(WindowsPath "$windows_kestrel")
+batches=()
+for part in 0 1; do
+  batch=$work/part$part.bat
+  batches+=("$batch")
+  echo '@echo off' >"$batch"
+done
+index=0
+for case in "${dialogues[@]}"; do
+  {
+    echo "cd /d \"$(WindowsPath "$work/windows/dialogue/$case")\""
+    echo "\"$exe\" < input > transcript"
+    echo "echo $case %ERRORLEVEL% >> \"$(WindowsPath "$work/windows/statuses-$((index % 2))")\""
+  } >>"${batches[$((index % 2))]}"
+  index=$((index + 1))
+done
+for run in "${cli_runs[@]}"; do
+  label=${run%%|*}
+  {
+    echo "cd /d \"$(WindowsPath "$work/windows/cli")\""
+    echo "\"$exe\" ${run#*|} > $label.out 2> $label.err"
+    echo "echo cli-$label %ERRORLEVEL% >> \"$(WindowsPath "$work/windows/statuses-cli")\""
+  } >>"${batches[1]}"
+done
+# A batch ends with the last run's exit status; the statuses are compared
+# below instead.
+for batch in "${batches[@]}"; do echo 'exit /b 0' >>"$batch"; done
+wine_start=$SECONDS
+pids=()
+for batch in "${batches[@]}"; do
+  wine cmd /c "$(WindowsPath "$batch")" </dev/null &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+echo "== $((${#dialogues[@]} + ${#cli_runs[@]})) runs under wine in $((SECONDS - wine_start)) s"
+
+# The exit statuses in the Linux file's form and order.
+for case in "${dialogues[@]}"; do
+  grep -h "^$case " "$work/windows/statuses-0" "$work/windows/statuses-1" || echo "$case none"
+done | tr -d '\r' | sed 's/ *$//' >"$work/windows/statuses"
+tr -d '\r' <"$work/windows/statuses-cli" | sed 's/ *$//' >>"$work/windows/statuses"
+rm "$work/windows/statuses-0" "$work/windows/statuses-1" "$work/windows/statuses-cli"
+
+if ! diff -r "$work/linux" "$work/windows" >"$work/differences"; then
+  echo "== kestrel.exe differs from the Linux build:" >&2
+  head -50 "$work/differences" >&2
+  exit 1
+fi
+files=$(find "$work/linux" -type f | wc -l)
+echo "== Windows: ${#dialogues[@]} dialogues and ${#cli_runs[@]} command lines byte-identical" \
+  "to Linux ($files files, exit statuses included) in $((SECONDS - start)) s"
