@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/windows/console_keys.h"
 #include "platform/write_all.h"
 
 namespace kestrel {
@@ -87,66 +88,6 @@ BOOL WINAPI HandleControl(DWORD event) {
   }
   RestoreTerminal();
   return FALSE;
-}
-
-// UTF-8 of one UTF-16 unit; a surrogate half stands for a character beyond
-// the first plane, which is one key whatever its bytes.
-void AppendUtf8(std::string& out, wchar_t unit) {
-  const unsigned code = unit;
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code >= 0xD800 && code < 0xDC00) {
-    out += "\xF0\x9F\x80\x80";
-  } else if (code >= 0xDC00 && code < 0xE000) {
-    // The second half of a pair whose first half gave the key.
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-// The bytes a terminal sends for a key pressed on the console, so that the
-// key decoder reads both alike: characters as UTF-8, Enter as CR, Backspace
-// as BS, Esc as ESC, the Left arrow as ESC [ D and every other key without a
-// character as an escape sequence of some other key. Ctrl+C comes as byte 3.
-std::string KeyBytes(const KEY_EVENT_RECORD& key) {
-  switch (key.wVirtualKeyCode) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CANCEL:  // Ctrl+Break: the control handler takes it
-      return {};
-    case VK_LEFT:
-      return "\x1b[D";
-    case VK_BACK:
-      return "\x08";
-    case VK_RETURN:
-      return "\r";
-    case VK_ESCAPE:
-      return "\x1b";
-    default:
-      break;
-  }
-  const wchar_t character = key.uChar.UnicodeChar;
-  if (character == 0) return "\x1b[Z";
-  std::string bytes;
-  // Alt with a character (but not AltGr, which is Ctrl and Alt) is sent as
-  // ESC and the character by a terminal: some other key.
-  const DWORD state = key.dwControlKeyState;
-  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-  const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-  if (alt && !ctrl) bytes.push_back('\x1b');
-  AppendUtf8(bytes, character);
-  return bytes;
 }
 
 }  // namespace
@@ -239,7 +180,7 @@ void TerminalKeyboard::ReadInput() {
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
       window_resized.store(true);
     } else if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-      const std::string bytes = KeyBytes(record.Event.KeyEvent);
+      const std::string bytes = ConsoleKeyBytes(record.Event.KeyEvent);
       for (WORD n = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); n > 0; --n) {
         decoder_.Feed(bytes);
       }
