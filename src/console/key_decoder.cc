@@ -73,10 +73,11 @@ std::optional<Key> KeyDecoder::Next() {
   const uint8_t introducer = at(1);
   if (introducer == '[' || introducer == 'O') {
     size_t i = 2;
-    // The Linux console sends F1..F5 as ESC [ [ letter.
+    // The Linux console sends F1..F5 as ESC [ [ letter; any other byte there
+    // is a key of its own, so that Ctrl+C or Enter is never swallowed.
     if (introducer == '[' && i < available && at(i) == '[') {
       if (i + 1 == available) return std::nullopt;
-      Consume(i + 2);
+      Consume(IsFinal(at(i + 1)) ? i + 2 : i + 1);
       return KindKey(Key::Kind::kOther);
     }
     while (i < available && i < kMaxSequence && IsParameterOrIntermediate(at(i))) ++i;
