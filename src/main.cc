@@ -5,7 +5,7 @@
 #include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
-  kestrel::UseBinaryStandardStreams();
+  kestrel::PrepareStandardStreams();
   if (argc <= 1) return kestrel::RunInteractiveProgram();
   return kestrel::RunCommandLine(argc, argv);
 }

@@ -19,9 +19,12 @@ bool IsTerminal(StandardStream stream);
 // not a terminal or does not tell.
 int TerminalColumns(StandardStream stream);
 
-// Makes the C library's stdout and stderr pass bytes unchanged, so that every
-// line ends as the program wrote it ("\n" stays "\n" on Windows too).
-void UseBinaryStandardStreams();
+// Readies standard output and error for the faces, once as the program
+// starts: the C library's stdout and stderr pass bytes unchanged, so that
+// every line ends as the program wrote it ("\n" stays "\n" on Windows too),
+// and a Windows console takes the escape sequences of the progress line
+// (the console's earlier mode is put back as the program exits).
+void PrepareStandardStreams();
 
 }  // namespace kestrel
 

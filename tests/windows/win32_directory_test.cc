@@ -37,6 +37,7 @@ TEST_F(Win32DirectoryTest, FailedLoadsHaveTheirCodes) {
   dir_.Write("cart.mdr", "bytes");
   std::filesystem::create_directory(dir_.PathOf("folder.mdr"));
   EXPECT_EQ(LoadCode("cart.mdr"), 0);
+  EXPECT_EQ(LoadCode(dir_.PathOf("cart.mdr")), 0);  // a full path, as typed
   EXPECT_EQ(LoadCode("missing.mdr"), 53);
   EXPECT_EQ(LoadCode("nowhere/cart.mdr"), 76);
   EXPECT_EQ(LoadCode("folder.mdr"), 75);

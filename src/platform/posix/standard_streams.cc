@@ -27,8 +27,9 @@ int TerminalColumns(StandardStream stream) {
   return size.ws_col;
 }
 
-void UseBinaryStandardStreams() {
-  // The C library changes no byte on its way out on a POSIX system.
+void PrepareStandardStreams() {
+  // The C library changes no byte on its way out, and a terminal takes
+  // escape sequences as they are, on a POSIX system.
 }
 
 }  // namespace kestrel

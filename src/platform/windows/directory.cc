@@ -20,8 +20,12 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 NativeHandle FromHandle(HANDLE handle) { return reinterpret_cast<NativeHandle>(handle); }
 
-// The full path of `name` in the folder at `folder` (a full path).
+// The full path of `name` in the folder at `folder` (a full path); a name
+// that is a full path itself, or starts at the root or a drive, as it is.
 std::wstring PathIn(const std::string& folder, std::string_view name) {
+  if (name.starts_with('\\') || name.starts_with('/') || (name.size() >= 2 && name[1] == ':')) {
+    return WideText(name);
+  }
   std::wstring path = WideText(folder);
   if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path.push_back(L'\\');
   path += WideText(name);
