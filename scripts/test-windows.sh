@@ -102,7 +102,7 @@ cli_runs=(
   "json|check --json ${images[*]}"
   "pack|pack -o packed.mdr --label demo converted/c0/tape.tap"
   "pack-again|pack -o packed.mdr converted/c0/tape.tap"
-  "missing|convert -o failed nosuch.mdr c0.mdr"
+  "missing|convert -o failed nosuch.mdr nomatch*.mdr c0.mdr"
   "folder|catalog folder.mdr"
   "usage|convert --no-such-option"
 )

@@ -37,7 +37,7 @@ constexpr Mapping kTable[] = {
     {ERROR_DISK_FULL, error::kDiskFull, ENOSPC},
     {ERROR_HANDLE_DISK_FULL, error::kDiskFull, ENOSPC},
     {ERROR_WRITE_PROTECT, error::kWriteProtected, EROFS},
-    {ERROR_INVALID_NAME, error::kBadFileName, EINVAL},
+    {ERROR_INVALID_NAME, error::kBadFileName, ENOENT},  // no file can have the name
     {ERROR_FILENAME_EXCED_RANGE, error::kBadFileName, ENAMETOOLONG},
     {ERROR_NOT_SAME_DEVICE, error::kRenameAcrossDisks, EXDEV},
     {ERROR_NOT_ENOUGH_MEMORY, error::kOutOfMemory, ENOMEM},
