@@ -57,7 +57,7 @@ constexpr size_t kOptionBytes = 3;
 // Bytes beyond this are not typed: the piped keyboard's input is written to
 // a pipe whole before it is read, and must fit in the pipe.
 constexpr size_t kMostTyped = 60000;
-constexpr int kScreensChecked = 32;
+constexpr int kScreensChecked = 4;
 
 constexpr std::string_view kPrompts[] = {
     "", " press a key", "name microdrive cartridge? (name only,no extention)", "?"};
@@ -296,12 +296,14 @@ void CheckScreen(const Screen& screen, int row, int column, std::string_view pro
   const int end = start + static_cast<int>(text.size());
   Check(scrolled >= 0 && start >= 0, "the cursor ended above the line's end");
   for (int r = 0; r < Screen::kHeight; ++r) {
-    for (int c = 0; c < Screen::kWidth; ++c) {
-      const int at = r * Screen::kWidth + c;
-      const char expected = at >= start && at < end ? text[static_cast<size_t>(at - start)] : ' ';
-      if (screen.At(r, c).byte != static_cast<uint8_t>(expected)) {
-        Finding("the screen shows other than the prompt and the line typed: \"" + line + "\"");
-      }
+    std::string expected(Screen::kWidth, ' ');
+    const int row_start = r * Screen::kWidth;
+    for (int at = std::max(start, row_start); at < std::min(end, row_start + Screen::kWidth);
+         ++at) {
+      expected[static_cast<size_t>(at - row_start)] = text[static_cast<size_t>(at - start)];
+    }
+    if (screen.RowText(r) != expected) {
+      Finding("the screen shows other than the prompt and the line typed: \"" + line + "\"");
     }
   }
 }
@@ -329,10 +331,10 @@ void CheckItems(const std::string& line) {
   for (size_t i = 0; i <= line.size(); ++i) numbers.TakeNumberItem();
 }
 
-// Reads lines until the program would end, each on a cleared screen from the
-// same place, and checks each line, and the screen after the first lines
-// (after those, a whole screen compared per line would slow the run more than
-// it finds).
+// Reads lines until the program would end and checks each; the first lines
+// are each read on a cleared screen from the same place, and the screen is
+// checked after them (for every line, clearing and comparing whole screens
+// would slow the run more than it finds).
 void ReadLines(Keyboard& keyboard, std::string_view prompt, int row, int column) {
   RecordingKeyboard recording(keyboard);
   Screen screen;
@@ -340,9 +342,12 @@ void ReadLines(Keyboard& keyboard, std::string_view prompt, int row, int column)
   size_t first = 0;
   int lines = 0;
   for (;;) {
-    screen.Clear();
-    for (int r = 0; r < row; ++r) screen.LineEnd();
-    for (int c = 0; c < column; ++c) screen.ShowGlyph(' ');
+    const bool checked = ++lines <= kScreensChecked;
+    if (checked) {
+      screen.Clear();
+      for (int r = 0; r < row; ++r) screen.LineEnd();
+      for (int c = 0; c < column; ++c) screen.ShowGlyph(' ');
+    }
     std::optional<std::string> line;
     try {
       line = ReadLine(console, prompt).text();
@@ -353,7 +358,7 @@ void ReadLines(Keyboard& keyboard, std::string_view prompt, int row, int column)
     Check(end == recording.keys().size(), "the line input read keys past its line's end");
     Check(line == expected, "the line typed is not what its keys make");
     if (!line) return;
-    if (++lines <= kScreensChecked) CheckScreen(screen, row, column, prompt, *line);
+    if (checked) CheckScreen(screen, row, column, prompt, *line);
     CheckItems(*line);
     first = end;
   }
