@@ -119,13 +119,10 @@ class Pieces {
 // Keys left once no more bytes are coming.
 void FinishDecoding(KeyDecoder& decoder, std::vector<Key>& keys) {
   for (;;) {
-    if (std::optional<Key> key = decoder.Next()) {
-      keys.push_back(*key);
-    } else if (std::optional<Key> key = decoder.FinishSequence()) {
-      keys.push_back(*key);
-    } else {
-      break;
-    }
+    std::optional<Key> key = decoder.Next();
+    if (!key) key = decoder.FinishSequence();
+    if (!key) break;
+    keys.push_back(*key);
   }
   Check(!decoder.SequenceStarted() && !decoder.BreakQueued(),
         "bytes stay queued after the decoder was told none are coming");

@@ -109,7 +109,9 @@ class Layout {
   explicit Layout(std::string_view image) : image_(image) {}
 
   int64_t size() const { return static_cast<int64_t>(image_.size()); }
-  int Byte(int64_t at) const { return at < size() ? static_cast<uint8_t>(image_[at]) : -1; }
+  int Byte(int64_t at) const {
+    return at < size() ? static_cast<uint8_t>(image_[static_cast<size_t>(at)]) : -1;
+  }
   int Word(int64_t at) const { return at + 1 < size() ? Byte(at) + 256 * Byte(at + 1) : -1; }
   std::string_view Bytes(int64_t at, int64_t count) const {
     if (at >= size() || count <= 0) return {};
@@ -472,9 +474,9 @@ void RunOnce(const uint8_t* data, size_t size) {
 
     bool incomplete = !gathered.ends_file;
     if (!data_file) {
-      const size_t size = gathered.bytes.size();
-      incomplete = size >= 3 && static_cast<int>(size > 9 ? size - 9 : 0) <
-                                    WordOf(gathered.bytes, file_header::kDataLength);
+      const size_t length = gathered.bytes.size();
+      incomplete = length >= 3 && static_cast<int>(length > 9 ? length - 9 : 0) <
+                                      WordOf(gathered.bytes, file_header::kDataLength);
     }
     if (incomplete) {
       CheckFile(report.missing_record == gathered.missing_record, index,
