@@ -21,7 +21,9 @@ struct GatheredFile {
 // bytes, fewer at the image's end), and appends records 1, 2, ... of the file
 // called `name` until a number is missing. Where several sectors hold the same
 // record, the first whose checksums hold is taken; when none holds, the copy
-// the sector order reaches first from the previous record's sector on.
+// the sector order reaches first from the sector after the previous further
+// record's (record 1 from the first sector, wherever record 0 lies), and
+// failing that the first of all.
 GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
                            std::string_view name);
 
