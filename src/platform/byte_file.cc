@@ -1,10 +1,8 @@
 #include "platform/byte_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
+#include "platform/close_handle.h"
 #include "platform/failure.h"
 #include "platform/program_location.h"
 #include "platform/write_all.h"
@@ -53,11 +51,10 @@ void ByteFile::Close() {
   try {
     Flush();
   } catch (const Failure&) {
-    ::close(static_cast<int>(std::exchange(handle_, kNoHandle)));
+    CloseQuietly(std::exchange(handle_, kNoHandle));
     throw;
   }
-  const int fd = static_cast<int>(std::exchange(handle_, kNoHandle));
-  if (::close(fd) != 0 && errno != EINTR) FailWithErrno(errno, role_ + location::kClose);
+  CloseOrFail(std::exchange(handle_, kNoHandle), role_ + location::kClose);
 }
 
 }  // namespace kestrel
