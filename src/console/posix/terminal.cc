@@ -14,25 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/leave_sequence.h"
 #include "platform/write_all.h"
 
 namespace kestrel {
 namespace {
 
-// What RestoreTerminal needs, kept where a signal handler can reach it.
-//
-// The sequence that hands the screen back is prepared after every Present in
-// the spare one of two buffers, and the switch to it is a single atomic store:
-// a handler always finds a complete sequence.
-struct LeaveBuffer {
-  char bytes[64];
-  size_t size;
-};
-LeaveBuffer leave_buffers[2];
-std::atomic<int> leave_current{0};
-std::atomic<int> screen_fd{-1};
-std::atomic<bool> screen_drawn{false};
-
+// What RestoreTerminal needs of the keyboard, kept where a signal handler can
+// reach it (the screen's part is the leave sequence).
 termios saved_input_mode;
 std::atomic<int> keyboard_fd{-1};
 std::atomic<bool> keyboard_raw{false};
@@ -45,22 +34,6 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
               "the terminal state is read from signal handlers");
 
 constexpr int kEscapeWaitMs = 50;
-
-void PublishLeaveSequence(int fd, std::string_view sequence) {
-  const int spare = 1 - leave_current.load();
-  LeaveBuffer& buffer = leave_buffers[spare];
-  buffer.size = std::min(sequence.size(), sizeof buffer.bytes);
-  std::memcpy(buffer.bytes, sequence.data(), buffer.size);
-  leave_current.store(spare);
-  screen_fd.store(fd);
-  screen_drawn.store(true);
-}
-
-void RestoreScreen() {
-  if (!screen_drawn.exchange(false)) return;
-  const LeaveBuffer& buffer = leave_buffers[leave_current.load()];
-  WriteAllBytes(screen_fd.load(), buffer.bytes, buffer.size);
-}
 
 void RestoreKeyboard() {
   if (!keyboard_raw.exchange(false)) return;
@@ -113,11 +86,11 @@ extern "C" void HandleSuspend(int signal_number) {
 void RestoreTerminal() {
   // The screen first, while the keyboard's mode is still raw: the sequence
   // spells out its own carriage return.
-  RestoreScreen();
+  WriteLeaveSequence();
   RestoreKeyboard();
 }
 
-TerminalScreen::~TerminalScreen() { RestoreScreen(); }
+TerminalScreen::~TerminalScreen() { WriteLeaveSequence(); }
 
 void TerminalScreen::Present(const Screen& screen) {
   if (window_resized.exchange(false)) renderer_.Invalidate();
@@ -129,7 +102,7 @@ void TerminalScreen::Present(const Screen& screen) {
   // A failing terminal is not reported here: it has gone, and the keyboard
   // reports that as the end of the input.
   WriteAllBytes(handle_, out.data(), out.size());
-  PublishLeaveSequence(static_cast<int>(handle_), renderer_.LeaveSequence());
+  PublishLeaveSequence(handle_, renderer_.LeaveSequence());
 }
 
 TerminalKeyboard::TerminalKeyboard(NativeHandle handle) : handle_(handle) {

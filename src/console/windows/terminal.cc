@@ -9,27 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "console/leave_sequence.h"
 #include "console/windows/console_keys.h"
 #include "platform/write_all.h"
 
 namespace kestrel {
 namespace {
 
-// What RestoreTerminal needs, kept where the console control handler (which
-// runs on a thread of its own) can reach it.
-//
-// The sequence that hands the screen back is prepared after every Present in
-// the spare one of two buffers, and the switch to it is a single atomic store:
-// the handler always finds a complete sequence.
-struct LeaveBuffer {
-  char bytes[64];
-  size_t size;
-};
-LeaveBuffer leave_buffers[2];
-std::atomic<int> leave_current{0};
-std::atomic<NativeHandle> screen_handle{kNoHandle};
-std::atomic<bool> screen_drawn{false};
-
+// What RestoreTerminal needs of the keyboard and the console, kept where the
+// console control handler (which runs on a thread of its own) can reach it
+// (the screen's part is the leave sequence).
 std::atomic<NativeHandle> keyboard_handle{kNoHandle};
 std::atomic<DWORD> saved_input_mode{0};
 std::atomic<bool> keyboard_raw{false};
@@ -48,22 +37,6 @@ constexpr int kEscapeWaitMs = 50;
 constexpr DWORD kBreakPollMs = 50;
 
 HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
-void PublishLeaveSequence(NativeHandle handle, std::string_view sequence) {
-  const int spare = 1 - leave_current.load();
-  LeaveBuffer& buffer = leave_buffers[spare];
-  buffer.size = std::min(sequence.size(), sizeof buffer.bytes);
-  std::memcpy(buffer.bytes, sequence.data(), buffer.size);
-  leave_current.store(spare);
-  screen_handle.store(handle);
-  screen_drawn.store(true);
-}
-
-void RestoreScreen() {
-  if (!screen_drawn.exchange(false)) return;
-  const LeaveBuffer& buffer = leave_buffers[leave_current.load()];
-  WriteAllBytes(screen_handle.load(), buffer.bytes, buffer.size);
-}
 
 void RestoreKeyboard() {
   if (!keyboard_raw.exchange(false)) return;
@@ -94,12 +67,12 @@ BOOL WINAPI HandleControl(DWORD event) {
 
 void RestoreTerminal() {
   // The screen first, while the console still takes the sequences.
-  RestoreScreen();
+  WriteLeaveSequence();
   RestoreKeyboard();
   RestoreOutput();
 }
 
-TerminalScreen::~TerminalScreen() { RestoreScreen(); }
+TerminalScreen::~TerminalScreen() { WriteLeaveSequence(); }
 
 void TerminalScreen::Present(const Screen& screen) {
   if (window_resized.exchange(false)) renderer_.Invalidate();

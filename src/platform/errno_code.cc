@@ -5,7 +5,8 @@
 namespace kestrel {
 
 int ErrorCodeForErrno(int err) {
-  // The one table from the operating system's errors to the program's codes.
+  // The one table from the errors of the C library and the POSIX calls to the
+  // program's codes (on Windows the platform layer maps Win32 errors itself).
   struct Mapping {
     int err;
     int code;
@@ -14,7 +15,10 @@ int ErrorCodeForErrno(int err) {
       {ENOENT, error::kFileNotFound},      {EACCES, error::kAccessDenied},
       {EPERM, error::kAccessDenied},       {EEXIST, error::kAccessDenied},
       {EISDIR, error::kAccessDenied},      {ENOTEMPTY, error::kAccessDenied},
-      {ENOSPC, error::kDiskFull},          {EDQUOT, error::kDiskFull},
+      {ENOSPC, error::kDiskFull},
+#ifdef EDQUOT  // quotas: not on every system
+      {EDQUOT, error::kDiskFull},
+#endif
       {ENOTDIR, error::kPathNotFound},     {EMFILE, error::kTooManyFiles},
       {ENFILE, error::kTooManyFiles},      {EROFS, error::kWriteProtected},
       {ENAMETOOLONG, error::kBadFileName}, {EXDEV, error::kRenameAcrossDisks},
