@@ -33,6 +33,19 @@ struct BatchHooks {
 template <typename Outcome>
 void RunBatch(int count, int jobs, const std::function<Outcome(int)>& work,
               const std::function<void(int, Outcome&)>& deliver, const BatchHooks& hooks) {
+  const int thread_count = std::max(1, std::min(jobs, count));
+  if (thread_count == 1) {
+    // One at a time: the work runs on the calling thread, with no thread to
+    // start and join.
+    for (int index = 0; index < count; ++index) {
+      std::optional<Outcome> outcome;
+      if (hooks.stop == nullptr || hooks.stop->load() == 0) outcome.emplace(work(index));
+      if (hooks.progress) hooks.progress(index + 1, index);
+      if (outcome) deliver(index, *outcome);
+    }
+    return;
+  }
+
   std::vector<std::optional<Outcome>> outcomes(static_cast<size_t>(count));
   std::vector<char> ended(static_cast<size_t>(count), 0);
   std::mutex mutex;
@@ -56,7 +69,6 @@ void RunBatch(int count, int jobs, const std::function<Outcome(int)>& work,
     }
   };
   std::vector<std::thread> threads;
-  const int thread_count = std::max(1, std::min(jobs, count));
   for (int t = 0; t < thread_count; ++t) threads.emplace_back(worker);
 
   int reported = 0;

@@ -2,9 +2,9 @@
 // subcommands, options, their values and the images named, run in a scratch
 // folder made the current one for the run.
 //
-// Input: each byte picks one argument from a table of the face's words,
-// values and names (its value modulo the table's size); a pick of a "text"
-// entry takes the bytes after it, up to a byte 0, as the argument's text. No
+// Input: each byte picks one argument (up to kMostArguments of them) from a
+// table of the face's words, values and names (its value modulo the table's
+// size); a pick of a "text" entry takes the bytes after it, up to a byte 0, as the argument's text. No
 // argument names a file that exists: names are of files that are never made,
 // and a text is either put in a folder that is never made or kept to a bare
 // name without "/" that is not "." or "..", so that every file it could name
@@ -120,6 +120,11 @@ constexpr std::string_view kArguments[] = {
 };
 constexpr size_t kArgumentCount = sizeof(kArguments) / sizeof(kArguments[0]);
 
+// Arguments taken from one input, at most. Twenty reach every path of the
+// parser and of the batch, and keep a run with -j1024 to a few threads
+// rather than one per byte of the input.
+constexpr size_t kMostArguments = 20;
+
 int report_fd = 2;
 
 [[noreturn]] void Finding(const std::string& what, const std::vector<std::string>& arguments) {
@@ -150,6 +155,16 @@ int ThreadCount() {
   const char* field = std::strrchr(buffer, ')');
   for (int i = 2; field != nullptr && i < 20; ++i) field = std::strchr(field + 1, ' ');
   return field == nullptr ? -1 : std::atoi(field + 1);
+}
+
+// The lowest descriptor number free now. Descriptors are always given the
+// lowest free number, so a descriptor opened and left open by a run takes
+// this one.
+int LowestFreeDescriptor() {
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) std::abort();
+  ::close(fd);
+  return fd;
 }
 
 // The entries of a folder, hidden ones included.
@@ -249,7 +264,7 @@ Scratch& TheScratch() {
 // The arguments the input picks, after the program's name.
 std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
   std::vector<std::string> arguments;
-  for (size_t i = 0; i < size; ++i) {
+  for (size_t i = 0; i < size && arguments.size() < kMostArguments; ++i) {
     const std::string_view pick = kArguments[data[i] % kArgumentCount];
     if (pick != kText && pick != kTextInMissingFolder) {
       arguments.emplace_back(pick);
@@ -290,8 +305,9 @@ void RunOnce(const uint8_t* data, size_t size) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  const size_t descriptors_before = EntryCount("/proc/self/fd");
-  const int threads_before = ThreadCount();
+  const int free_descriptor_before = LowestFreeDescriptor();
+  // The fuzzer's own threads are the same before every run.
+  static const int threads_before = ThreadCount();
   std::string out;
   std::string err;
   scratch.Enter();
@@ -314,7 +330,7 @@ void RunOnce(const uint8_t* data, size_t size) {
   }
   if (status == 1 && err.empty()) Finding("a failure without a word on what failed", arguments);
 
-  if (EntryCount("/proc/self/fd") != descriptors_before) {
+  if (LowestFreeDescriptor() != free_descriptor_before) {
     Finding("a descriptor opened during the run is still open", arguments);
   }
   // A joined thread may still be listed for a moment while the system
