@@ -8,6 +8,7 @@
 
 #include "platform/failure.h"
 #include "platform/program_location.h"
+#include "platform/read_to_end.h"
 
 namespace kestrel {
 
@@ -28,27 +29,12 @@ LoadedFile LoadFile(const Directory& directory, std::string_view name, int role,
   file.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
   // Read to the end as it is now, which may differ from the size seen at the
   // open if the file is being rewritten, but never past the limit.
-  file.bytes.resize(static_cast<size_t>(status.st_size) + 1);
-  size_t got = 0;
-  for (;;) {
-    if (got == file.bytes.size()) {
-      if (got > max_size) break;
-      file.bytes.resize(std::min<size_t>(got * 2 + 4096, static_cast<size_t>(max_size) + 1));
-    }
-    const ssize_t n = ::read(fd, file.bytes.data() + got, file.bytes.size() - got);
-    if (n > 0) {
-      got += static_cast<size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int err = errno;
-      ::close(fd);
-      FailWithErrno(err, role + location::kRead);
-    }
-  }
+  const bool read = ReadToEnd(static_cast<NativeHandle>(fd), static_cast<uint64_t>(status.st_size),
+                              max_size + 1, file.bytes);
+  const int err = errno;
   ::close(fd);
-  if (got > max_size) Fail(error::kOutOfMemory, role + location::kRead);
-  file.bytes.resize(got);
+  if (!read) FailWithErrno(err, role + location::kRead);
+  if (file.bytes.size() > max_size) Fail(error::kOutOfMemory, role + location::kRead);
   return file;
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/read_to_end.h"
+
 namespace kestrel {
 
 PathFile ReadPathFile(const std::string& path, const std::function<int64_t(int64_t)>& read_limit) {
@@ -31,25 +33,9 @@ PathFile ReadPathFile(const std::string& path, const std::function<int64_t(int64
   file.length = status.st_size;
   file.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
   const int64_t limit = file.kind == PathFile::Kind::kOrdinary ? read_limit(file.length) : -1;
-  if (limit > 0) {
-    file.bytes.resize(static_cast<size_t>(std::min<int64_t>(limit, file.length)));
-    size_t done = 0;
-    for (;;) {
-      if (done == file.bytes.size()) {
-        if (static_cast<int64_t>(done) >= limit) break;
-        file.bytes.resize(
-            static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(done) * 2 + 65536)));
-      }
-      const ssize_t got = ::read(fd, file.bytes.data() + done, file.bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        file.err = errno;
-        break;
-      }
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-    }
-    file.bytes.resize(done);
+  if (limit > 0 && !ReadToEnd(static_cast<NativeHandle>(fd), static_cast<uint64_t>(file.length),
+                              static_cast<uint64_t>(limit), file.bytes)) {
+    file.err = errno;
   }
   ::close(fd);
   return file;

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "platform/failure.h"
 #include "platform/program_location.h"
+#include "platform/read_to_end.h"
 #include "platform/windows/win32_error.h"
 
 namespace kestrel {
@@ -46,23 +45,10 @@ LoadedFile LoadFile(const Directory& directory, std::string_view name, int role,
       (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
   // Read to the end as it is now, which may differ from the size seen at the
   // open if the file is being rewritten, but never past the limit.
-  loaded.bytes.resize(static_cast<size_t>(size) + 1);
-  size_t got = 0;
-  for (;;) {
-    if (got == loaded.bytes.size()) {
-      if (got > max_size) break;
-      loaded.bytes.resize(std::min<size_t>(got * 2 + 4096, static_cast<size_t>(max_size) + 1));
-    }
-    DWORD read = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(loaded.bytes.size() - got, 1 << 20));
-    if (!ReadFile(file.get(), loaded.bytes.data() + got, wanted, &read, nullptr)) {
-      FailWithLastError(role + location::kRead);
-    }
-    if (read == 0) break;
-    got += read;
+  if (!ReadToEnd(reinterpret_cast<NativeHandle>(file.get()), size, max_size + 1, loaded.bytes)) {
+    FailWithLastError(role + location::kRead);
   }
-  if (got > max_size) Fail(error::kOutOfMemory, role + location::kRead);
-  loaded.bytes.resize(got);
+  if (loaded.bytes.size() > max_size) Fail(error::kOutOfMemory, role + location::kRead);
   return loaded;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/read_to_end.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/win32_error.h"
 
@@ -35,25 +36,10 @@ PathFile ReadPathFile(const std::string& path, const std::function<int64_t(int64
         (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
   }
   const int64_t limit = file.kind == PathFile::Kind::kOrdinary ? read_limit(file.length) : -1;
-  if (limit > 0) {
-    file.bytes.resize(static_cast<size_t>(std::min<int64_t>(limit, file.length)));
-    size_t done = 0;
-    for (;;) {
-      if (done == file.bytes.size()) {
-        if (static_cast<int64_t>(done) >= limit) break;
-        file.bytes.resize(
-            static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(done) * 2 + 65536)));
-      }
-      DWORD got = 0;
-      const DWORD wanted = static_cast<DWORD>(std::min<size_t>(file.bytes.size() - done, 1 << 20));
-      if (!ReadFile(handle, file.bytes.data() + done, wanted, &got, nullptr)) {
-        file.err = ErrnoForWin32Error(GetLastError());
-        break;
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    file.bytes.resize(done);
+  if (limit > 0 &&
+      !ReadToEnd(reinterpret_cast<NativeHandle>(handle), static_cast<uint64_t>(file.length),
+                 static_cast<uint64_t>(limit), file.bytes)) {
+    file.err = ErrnoForWin32Error(GetLastError());
   }
   CloseHandle(handle);
   return file;
