@@ -5,17 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "console/leave_sequence.h"
-#include "platform/write_all.h"
+#include "console/terminal_events.h"
 
 namespace kestrel {
 namespace {
@@ -32,8 +28,6 @@ termios raw_input_mode;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the terminal state is read from signal handlers");
-
-constexpr int kEscapeWaitMs = 50;
 
 void RestoreKeyboard() {
   if (!keyboard_raw.exchange(false)) return;
@@ -83,26 +77,15 @@ extern "C" void HandleSuspend(int signal_number) {
 
 }  // namespace
 
+bool TakeRedrawRequest() { return window_resized.exchange(false); }
+
+bool TakeResumption() { return resumed.exchange(false); }
+
 void RestoreTerminal() {
   // The screen first, while the keyboard's mode is still raw: the sequence
   // spells out its own carriage return.
   WriteLeaveSequence();
   RestoreKeyboard();
-}
-
-TerminalScreen::~TerminalScreen() { WriteLeaveSequence(); }
-
-void TerminalScreen::Present(const Screen& screen) {
-  if (window_resized.exchange(false)) renderer_.Invalidate();
-  std::string out = renderer_.Render(screen);
-  if (bell_pending_) {
-    out += '\a';
-    bell_pending_ = false;
-  }
-  // A failing terminal is not reported here: it has gone, and the keyboard
-  // reports that as the end of the input.
-  WriteAllBytes(handle_, out.data(), out.size());
-  PublishLeaveSequence(handle_, renderer_.LeaveSequence());
 }
 
 TerminalKeyboard::TerminalKeyboard(NativeHandle handle) : handle_(handle) {
@@ -146,31 +129,6 @@ void TerminalKeyboard::ReadInput() {
   } else {
     ended_ = true;  // hang-up (0 or EIO) or any other failure: no more keys
   }
-}
-
-Key TerminalKeyboard::ReadKey() {
-  for (;;) {
-    // Back from a suspension: a key that changes nothing, so that the line
-    // input presents the screen again before it waits.
-    if (resumed.exchange(false)) return Key{Key::Kind::kOther, 0};
-    if (std::optional<Key> key = decoder_.Next()) return *key;
-    if (ended_) {
-      if (std::optional<Key> key = decoder_.FinishSequence()) return *key;
-      return Key{Key::Kind::kEnd, 0};
-    }
-    // An escape sequence has started: its rest comes at once or not at all,
-    // and without it the ESC is the Esc key.
-    if (decoder_.SequenceStarted() && !WaitForInput(kEscapeWaitMs)) {
-      return *decoder_.FinishSequence();
-    }
-    ReadInput();
-  }
-}
-
-bool TerminalKeyboard::BreakPending() {
-  // Bounded, so that a flood of input cannot hold the program here.
-  for (int i = 0; i < 64 && !ended_ && WaitForInput(0); ++i) ReadInput();
-  return decoder_.BreakQueued();
 }
 
 // The signals a session handles, and their actions before it.

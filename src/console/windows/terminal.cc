@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/leave_sequence.h"
+#include "console/terminal_events.h"
 #include "console/windows/console_keys.h"
-#include "platform/write_all.h"
 
 namespace kestrel {
 namespace {
@@ -32,7 +30,6 @@ std::atomic<bool> output_changed{false};
 std::atomic<bool> break_pressed{false};
 std::atomic<bool> window_resized{false};
 
-constexpr int kEscapeWaitMs = 50;
 // How often a wait for a key looks whether Ctrl+Break has been pressed.
 constexpr DWORD kBreakPollMs = 50;
 
@@ -65,26 +62,16 @@ BOOL WINAPI HandleControl(DWORD event) {
 
 }  // namespace
 
+bool TakeRedrawRequest() { return window_resized.exchange(false); }
+
+// A console program is never suspended.
+bool TakeResumption() { return false; }
+
 void RestoreTerminal() {
   // The screen first, while the console still takes the sequences.
   WriteLeaveSequence();
   RestoreKeyboard();
   RestoreOutput();
-}
-
-TerminalScreen::~TerminalScreen() { WriteLeaveSequence(); }
-
-void TerminalScreen::Present(const Screen& screen) {
-  if (window_resized.exchange(false)) renderer_.Invalidate();
-  std::string out = renderer_.Render(screen);
-  if (bell_pending_) {
-    out += '\a';
-    bell_pending_ = false;
-  }
-  // A failing console is not reported here: it has gone, and the keyboard
-  // reports that as the end of the input.
-  WriteAllBytes(handle_, out.data(), out.size());
-  PublishLeaveSequence(handle_, renderer_.LeaveSequence());
 }
 
 TerminalKeyboard::TerminalKeyboard(NativeHandle handle) : handle_(handle) {
@@ -159,28 +146,6 @@ void TerminalKeyboard::ReadInput() {
       }
     }
   }
-}
-
-Key TerminalKeyboard::ReadKey() {
-  for (;;) {
-    if (std::optional<Key> key = decoder_.Next()) return *key;
-    if (ended_) {
-      if (std::optional<Key> key = decoder_.FinishSequence()) return *key;
-      return Key{Key::Kind::kEnd, 0};
-    }
-    // An escape sequence has started: its rest comes at once or not at all,
-    // and without it the ESC is the Esc key.
-    if (decoder_.SequenceStarted() && !WaitForInput(kEscapeWaitMs)) {
-      return *decoder_.FinishSequence();
-    }
-    ReadInput();
-  }
-}
-
-bool TerminalKeyboard::BreakPending() {
-  // Bounded, so that a flood of input cannot hold the program here.
-  for (int i = 0; i < 64 && !ended_ && WaitForInput(0); ++i) ReadInput();
-  return decoder_.BreakQueued();
 }
 
 struct TerminalSession::Saved {
