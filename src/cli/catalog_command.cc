@@ -1,8 +1,5 @@
 #include "cli/catalog_command.h"
 
-#include <new>
-#include <span>
-
 #include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
 #include "cli/batch_output.h"
@@ -10,34 +7,23 @@
 #include "cli/image_file.h"
 #include "cli/memory_outputs.h"
 #include "cli/notice_reporter.h"
-#include "cli/plain_words.h"
-#include "platform/failure.h"
 
 namespace kestrel {
 namespace {
 
 // The catalogue of the interactive choice 1, its lines ended by line feeds.
 CartridgeOutcome Catalogue(const std::string& image) noexcept {
-  try {
-    const ImageRead read = ReadCartridgeImage(image);
-    if (!read.ok()) return FailedCartridge(image, read.problem);
-    const CartridgeImage cartridge(std::span<const uint8_t>(
-        reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+  CartridgeOutcome outcome;
+  const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
     MemoryOutputs outputs("\n");
     NoticeReporter reporter(image);
     ScanCartridge(cartridge, RunMode::kCatalogue, outputs, reporter);
-    CartridgeOutcome outcome;
     outcome.tally = reporter.tally();
     outcome.tally.cartridges = 1;
     outcome.output = outputs.catalogue().TakeText();
-    return outcome;
-  } catch (const Failure& failure) {
-    return FailedCartridge(image, FailureWords(failure));
-  } catch (const std::bad_alloc&) {
-    return FailedCartridge(image, "out of memory");
-  } catch (const std::exception& exception) {
-    return FailedCartridge(image, exception.what());
-  }
+    return std::string();
+  });
+  return problem.empty() ? std::move(outcome) : FailedCartridge(image, problem);
 }
 
 }  // namespace

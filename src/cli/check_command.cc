@@ -1,8 +1,6 @@
 #include "cli/check_command.h"
 
-#include <new>
 #include <nlohmann/json.hpp>
-#include <span>
 
 #include "cartridge/cartridge_check.h"
 #include "cartridge/cartridge_image.h"
@@ -10,8 +8,6 @@
 #include "cli/batch_runner.h"
 #include "cli/check_report.h"
 #include "cli/image_file.h"
-#include "cli/plain_words.h"
-#include "platform/failure.h"
 
 namespace kestrel {
 namespace {
@@ -21,23 +17,9 @@ struct CheckOutcome {
   nlohmann::json report;  // with --json
 };
 
-// A cartridge that could not be checked: its message, and its entry in the
-// JSON document.
-void Fail(CheckOutcome& outcome, const std::string& image, bool json, const std::string& words) {
-  outcome.cartridge = FailedCartridge(image, words);
-  if (json) outcome.report = {{"image", image}, {"error", words}};
-}
-
 CheckOutcome Check(const std::string& image, bool json) noexcept {
   CheckOutcome outcome;
-  try {
-    const ImageRead read = ReadCartridgeImage(image);
-    if (!read.ok()) {
-      Fail(outcome, image, json, read.problem);
-      return outcome;
-    }
-    const CartridgeImage cartridge(std::span<const uint8_t>(
-        reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+  const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
     const CartridgeCheck check = CheckCartridge(cartridge);
     RunTally& tally = outcome.cartridge.tally;
     tally.cartridges = 1;
@@ -49,12 +31,11 @@ CheckOutcome Check(const std::string& image, bool json) noexcept {
     } else {
       outcome.cartridge.output = CheckReportText(image, check);
     }
-  } catch (const Failure& failure) {
-    Fail(outcome, image, json, FailureWords(failure));
-  } catch (const std::bad_alloc&) {
-    Fail(outcome, image, json, "out of memory");
-  } catch (const std::exception& exception) {
-    Fail(outcome, image, json, exception.what());
+    return std::string();
+  });
+  if (!problem.empty()) {
+    outcome.cartridge = FailedCartridge(image, problem);
+    if (json) outcome.report = {{"image", image}, {"error", problem}};
   }
   return outcome;
 }

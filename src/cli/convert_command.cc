@@ -1,8 +1,6 @@
 #include "cli/convert_command.h"
 
 #include <map>
-#include <new>
-#include <span>
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
@@ -14,7 +12,6 @@
 #include "cli/output_folder.h"
 #include "cli/plain_words.h"
 #include "cli/safe_file_name.h"
-#include "platform/failure.h"
 #include "platform/interrupt.h"
 
 namespace kestrel {
@@ -62,29 +59,17 @@ class Conversion {
                                         options_.images[static_cast<size_t>(first)] +
                                         "; not converted");
     }
-    try {
-      const ImageRead read = ReadCartridgeImage(image);
-      if (!read.ok()) return FailedCartridge(image, read.problem);
-      const CartridgeImage cartridge(std::span<const uint8_t>(
-          reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+    CartridgeOutcome outcome;
+    const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
       MemoryOutputs outputs("\r\n");
       NoticeReporter reporter(image);
       ScanCartridge(cartridge, mode_, outputs, reporter);
-      const std::string problem =
-          parent_.WriteWhole(folder, FolderFiles(outputs), index, InterruptSignal());
-      if (!problem.empty()) return FailedCartridge(image, problem);
-      CartridgeOutcome outcome;
       outcome.tally = reporter.tally();
       outcome.tally.cartridges = 1;
       outcome.messages = reporter.messages();
-      return outcome;
-    } catch (const Failure& failure) {
-      return FailedCartridge(image, FailureWords(failure));
-    } catch (const std::bad_alloc&) {
-      return FailedCartridge(image, "out of memory");
-    } catch (const std::exception& exception) {
-      return FailedCartridge(image, exception.what());
-    }
+      return parent_.WriteWhole(folder, FolderFiles(outputs), index, InterruptSignal());
+    });
+    return problem.empty() ? std::move(outcome) : FailedCartridge(image, problem);
   }
 
  private:

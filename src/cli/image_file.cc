@@ -1,9 +1,12 @@
 #include "cli/image_file.h"
 
 #include <cerrno>
+#include <new>
+#include <span>
 
 #include "cartridge/cartridge_image.h"
 #include "cli/plain_words.h"
+#include "platform/failure.h"
 #include "platform/path_file.h"
 
 namespace kestrel {
@@ -48,6 +51,23 @@ ImageRead ReadCartridgeImage(const std::string& path) {
   ImageRead image;
   image.bytes = std::move(file.bytes);
   return image;
+}
+
+std::string WorkOnCartridgeImage(const std::string& path,
+                                 const std::function<std::string(const CartridgeImage&)>& work) {
+  try {
+    const ImageRead read = ReadCartridgeImage(path);
+    if (!read.ok()) return read.problem;
+    const CartridgeImage cartridge(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
+    return work(cartridge);
+  } catch (const Failure& failure) {
+    return FailureWords(failure);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& exception) {
+    return exception.what();
+  }
 }
 
 }  // namespace kestrel

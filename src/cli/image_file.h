@@ -4,7 +4,10 @@
 #define KESTREL_CLI_IMAGE_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "cartridge/cartridge_image.h"
 
 namespace kestrel {
 
@@ -25,6 +28,12 @@ std::string NotAnImageWords(int64_t length);
 
 // Reads the image at `path`: an ordinary file of an image's length.
 ImageRead ReadCartridgeImage(const std::string& path);
+
+// Reads the image at `path` and does `work` on it. Gives what `work` gives
+// ("" when all went well, or what went wrong), or what kept the image from
+// being read, or the failure or exception `work` ended in, in plain words.
+std::string WorkOnCartridgeImage(const std::string& path,
+                                 const std::function<std::string(const CartridgeImage&)>& work);
 
 }  // namespace kestrel
 

@@ -4,11 +4,12 @@
 //
 // Input: each byte picks one argument (up to kMostArguments of them) from a
 // table of the face's words, values and names (its value modulo the table's
-// size); a pick of a "text" entry takes the bytes after it, up to a byte 0, as the argument's text. No
-// argument names a file that exists: names are of files that are never made,
-// and a text is either put in a folder that is never made or kept to a bare
-// name without "/" that is not "." or "..", so that every file it could name
-// lies in the scratch folder, where nothing but what the run makes exists.
+// size); a pick of a "text" entry takes the bytes after it, up to a byte 0,
+// as the argument's text. No argument names a file that exists: names are of
+// files that are never made, and a text is either put in a folder that is
+// never made or kept to a bare name without "/" that is not "." or "..", so
+// that every file it could name lies in the scratch folder, where nothing but
+// what the run makes exists.
 //
 // Besides crashes, sanitizer reports and hangs, a run is a finding (abort)
 // when
