@@ -28,22 +28,8 @@ root=$PWD
 
 batch=${KESTREL_BENCH_BATCH:-1000}
 rounds=${KESTREL_BENCH_ROUNDS:-5}
-build=$root/build-bench-cli
-work=$build/run
-kestrel=$build/kestrel
-
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-
-echo "== building a release KESTREL in build-bench-cli"
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF >/dev/null
-cmake --build "$build" --target kestrel make_cartridge -j "$(nproc 2>/dev/null || echo 2)" \
-  >/dev/null
-
-rm -rf "$work"
-mkdir -p "$work"
-[[ ${KESTREL_BENCH_KEEP:-0} == 1 ]] || trap 'cd "$root" && rm -rf "$work"' EXIT
-cd "$work"
+source scripts/bench-setup.sh
+SetUpBench build-bench-cli
 
 Fail() {
   echo "bench-cli.sh: $*" >&2

@@ -32,9 +32,6 @@ root=$PWD
 
 runs=${KESTREL_BENCH_RUNS:-200}
 batch=${KESTREL_BENCH_BATCH:-1000}
-build=$root/build-bench
-work=$build/run
-kestrel=$build/kestrel
 started=$EPOCHREALTIME
 
 if ((BASH_VERSINFO[0] < 5)); then
@@ -42,18 +39,8 @@ if ((BASH_VERSINFO[0] < 5)); then
   exit 1
 fi
 
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-
-echo "== building a release KESTREL in build-bench"
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF >/dev/null
-cmake --build "$build" --target kestrel make_cartridge -j "$(nproc 2>/dev/null || echo 2)" \
-  >/dev/null
-
-rm -rf "$work"
-mkdir -p "$work"
-[[ ${KESTREL_BENCH_KEEP:-0} == 1 ]] || trap 'cd "$root" && rm -rf "$work"' EXIT
-cd "$work"
+source scripts/bench-setup.sh
+SetUpBench build-bench
 "$build/make_cartridge" bench bench.mdr
 
 # --- helpers -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "platform/failure.h"
 #include "platform/program_location.h"
+#include "platform/windows/folder_paths.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/win32_error.h"
 
@@ -32,48 +33,10 @@ std::wstring PathIn(const std::string& folder, std::string_view name) {
   return path;
 }
 
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  full.resize(length);
-  return full;
-}
-
 constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-
-// Removes the entry at `path` with everything in it. A reparse point (a
-// symbolic link or a junction) is removed itself; nothing it leads to is
-// touched.
-void RemoveEntry(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == kNoAttributes) return;
-  if (attributes & FILE_ATTRIBUTE_READONLY) {
-    SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  }
-  if (!IsFolder(attributes)) {
-    DeleteFileW(path.c_str());
-    return;
-  }
-  if (!IsLink(attributes)) {
-    std::vector<std::wstring> entries;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring_view entry = found.cFileName;
-        if (entry != L"." && entry != L"..") entries.emplace_back(entry);
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    for (const std::wstring& entry : entries) RemoveEntry(path + L"\\" + entry);
-  }
-  RemoveDirectoryW(path.c_str());
-}
 
 // An open file's identity: the volume's serial number and the file index.
 std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
@@ -204,7 +167,7 @@ TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
 
 void Directory::RemoveTree(std::string_view name) const {
   if (name.empty()) return;
-  RemoveEntry(PathIn(path_, name));
+  kestrel::RemoveTree(PathIn(path_, name));
 }
 
 void Directory::MakeDirectory(std::string_view name, int location) {
