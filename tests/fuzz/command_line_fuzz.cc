@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "fuzz/fuzz_support.h"
 
 // Where sanitizer reports go, when a sanitizer is linked in: kept on the
 // original standard error while the run's own is caught.
@@ -134,14 +135,6 @@ int report_fd = 2;
   const std::string message = "command_line_fuzz: " + what + "; arguments:" + shown + "\n";
   (void)!::write(report_fd, message.data(), message.size());
   std::abort();
-}
-
-fs::path ScratchParent() {
-  if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') {
-    return tmpdir;
-  }
-  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
-  return fs::temp_directory_path();
 }
 
 // The threads of this process, from the system's status of it.

@@ -77,6 +77,7 @@
 #include "console/menu.h"
 #include "console/program_end.h"
 #include "console/screen.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/directory.h"
 #include "platform/failure.h"
 #include "platform/program_location.h"
@@ -147,18 +148,6 @@ enum Hazard {
 [[noreturn]] void Finding(const std::string& what) {
   std::fprintf(stderr, "kestrel_fuzz: %s\n", what.c_str());
   std::abort();
-}
-
-// Where the scratch folders go: TMPDIR when set, otherwise the memory-backed
-// /dev/shm when it can be written, otherwise the system's temporary folder.
-// Every input makes and removes a few dozen files; on a disk file system that
-// costs many times the program's own work.
-fs::path ScratchParent() {
-  if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') {
-    return tmpdir;
-  }
-  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
-  return fs::temp_directory_path();
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
@@ -326,17 +315,6 @@ std::vector<std::string> DialoguePieces(std::string_view dialogue) {
     }
   }
   return pieces;
-}
-
-std::string MakeImage(std::string_view bytes, size_t free_sectors) {
-  const size_t sector_size = static_cast<size_t>(kSectorSize);
-  const size_t split = bytes.size() > sector_size ? bytes.size() - sector_size : 0;
-  std::string image;
-  image.reserve(bytes.size() + free_sectors * sector_size);
-  image.append(bytes.substr(0, split));
-  image.append(free_sectors * sector_size, '\0');
-  image.append(bytes.substr(split));
-  return image;
 }
 
 // What a scan of the image makes in memory in one mode: its outputs, and

@@ -48,6 +48,7 @@
 #include "cartridge/run_mode.h"
 #include "cartridge/scan_cartridge.h"
 #include "cartridge/scan_report.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/failure.h"
 #include "platform/number_text.h"
 #include "platform/program_location.h"
@@ -78,17 +79,9 @@ void CheckFile(bool holds, int file_index, const char* what) {
 
 // The image the input describes: the bytes after the first, with the free
 // sectors put in before the last 543 bytes (at the front of a shorter image).
-std::string MakeImage(const uint8_t* data, size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const size_t free_sectors = static_cast<size_t>(data[0] >> 2) * 4;
-  const size_t sector_size = static_cast<size_t>(kSectorSize);
-  const size_t split = bytes.size() > sector_size ? bytes.size() - sector_size : 0;
-  std::string image;
-  image.reserve(bytes.size() + free_sectors * sector_size);
-  image.append(bytes.substr(0, split));
-  image.append(free_sectors * sector_size, '\0');
-  image.append(bytes.substr(split));
-  return image;
+std::string ImageOf(const uint8_t* data, size_t size) {
+  return MakeImage(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1),
+                   static_cast<size_t>(data[0] >> 2) * 4);
 }
 
 RunMode ModeOf(uint8_t byte) {
@@ -394,7 +387,7 @@ std::string_view KindText(int type) {
 void RunOnce(const uint8_t* data, size_t size) {
   const RunMode mode = ModeOf(data[0]);
   const bool converting = mode != RunMode::kCatalogue;
-  const std::string image_bytes = MakeImage(data, size);
+  const std::string image_bytes = ImageOf(data, size);
   const CartridgeImage image(std::span<const uint8_t>(
       reinterpret_cast<const uint8_t*>(image_bytes.data()), image_bytes.size()));
 
