@@ -7,9 +7,9 @@
 // size); a pick of a "text" entry takes the bytes after it, up to a byte 0,
 // as the argument's text. No argument names a file that exists: names are of
 // files that are never made, and a text is either put in a folder that is
-// never made or kept to a bare name without "/" that is not "." or "..", so
-// that every file it could name lies in the scratch folder, where nothing but
-// what the run makes exists.
+// never made, with no ".." step in it, or kept to a bare name without "/"
+// that is not "." or "..", so that every file it could name lies in the
+// scratch folder, where nothing but what the run makes exists.
 //
 // Besides crashes, sanitizer reports and hangs, a run is a finding (abort)
 // when
@@ -255,6 +255,20 @@ Scratch& TheScratch() {
   return scratch;
 }
 
+// `path` with every ".." step in it renamed "dots".
+std::string WithoutStepsUp(const std::string& path) {
+  std::string kept;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    const std::string step = path.substr(start, slash - start);
+    kept += step == ".." ? "dots" : step;
+    if (slash == std::string::npos) return kept;
+    kept += '/';
+    start = slash + 1;
+  }
+}
+
 // The arguments the input picks, after the program's name.
 std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
   std::vector<std::string> arguments;
@@ -267,7 +281,9 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
     std::string text;
     for (++i; i < size && data[i] != 0; ++i) text.push_back(static_cast<char>(data[i]));
     if (pick == kTextInMissingFolder) {
-      text = "never-made/" + text;
+      // Folders on the way may be made (-o makes its folder as mkdir -p
+      // does), so no step may lead back up out of never-made.
+      text = "never-made/" + WithoutStepsUp(text);
     } else {
       std::erase(text, '/');
       if (text == "." || text == "..") text = "dots";
