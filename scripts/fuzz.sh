@@ -7,9 +7,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, to find faults, and in
 # build-fuzz-fast without sanitizers or comparison tracing, to reach further in
 # the same time. Every target then runs once in each build, as many runs at a
-# time as there are cores, the throughput runs first so that the sanitizer
-# runs start from what they reached; SECONDS is the wall time of all the runs
-# together, shared out evenly.
+# time as there are cores, each pinned to a core of its own, the throughput
+# runs first so that the sanitizer runs start from what they reached; SECONDS
+# is the wall time of all the runs together, shared out evenly.
 #
 # A run starts from the target's corpus in the repository,
 # tests/fuzz/corpus/<target>/, and from its working corpus,
@@ -128,8 +128,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The processors this process may run on, one a line, from the system's
+# list of them ("0-3,6").
+allowed_processors() {
+  local list spec specs
+  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status 2>/dev/null || true)
+  IFS=, read -ra specs <<<"$list"
+  for spec in "${specs[@]}"; do
+    if [[ $spec == *-* ]]; then seq "${spec%-*}" "${spec#*-}"; else echo "$spec"; fi
+  done
+}
+# Each slot's fuzzer is pinned to a processor of its own, so that every run
+# has one core to itself, as its runs per second are reckoned; the program
+# then sees one core, as its default -j does too.
+mapfile -t processors < <(allowed_processors)
+pin_for_slot() {
+  local slot=$1
+  if command -v taskset >/dev/null 2>&1 && ((${#processors[@]} >= slots)); then
+    echo "taskset -c ${processors[$slot]}"
+  fi
+}
+
 run_job() {
-  local build=$1 target=$2
+  local build=$1 target=$2 slot=$3
+  local pin
+  read -ra pin <<<"$(pin_for_slot "$slot")"
   local dirs
   mapfile -t dirs < <(corpus_dirs "$target")
   local options
@@ -137,7 +160,7 @@ run_job() {
   local status=0
   # The fuzzer stops itself after its time; the outer limit only guards
   # against a fuzzer that cannot stop (its own hang detector has failed then).
-  timeout --kill-after=10 $((each + 60)) \
+  timeout --kill-after=10 $((each + 60)) "${pin[@]}" \
     "$build/$target" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "${options[@]}" \
     "${dirs[@]}" >"$build/logs/$target.log" 2>&1 || status=$?
@@ -148,7 +171,7 @@ run_slot() {
   local slot=$1 i
   for ((i = slot; i < ${#jobs_list[@]}; i += slots)); do
     # shellcheck disable=SC2086
-    run_job ${jobs_list[$i]}
+    run_job ${jobs_list[$i]} "$slot"
   done
 }
 
