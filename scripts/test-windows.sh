@@ -130,11 +130,22 @@ for part in 0 1; do
   batches+=("$batch")
   echo '@echo off' >"$batch"
 done
+# Status 9009 is cmd's own: the program could not be started at all, which
+# wine now and then fails to do under load. Such a run is made once more (it
+# has written nothing, since it never ran); the program itself never exits
+# with 9009.
+Retry() {
+  echo "if \"%ERRORLEVEL%\"==\"9009\" ("
+  echo "  echo wine could not start kestrel.exe for $1, trying again 1>&2"
+  echo "  $2"
+  echo ")"
+}
 index=0
 for case in "${dialogues[@]}"; do
   {
     echo "cd /d \"$(WindowsPath "$work/windows/dialogue/$case")\""
     echo "\"$exe\" < input > transcript"
+    Retry "$case" "\"$exe\" < input > transcript"
     echo "echo $case %ERRORLEVEL% >> \"$(WindowsPath "$work/windows/statuses-$((index % 2))")\""
   } >>"${batches[$((index % 2))]}"
   index=$((index + 1))
@@ -144,6 +155,7 @@ for run in "${cli_runs[@]}"; do
   {
     echo "cd /d \"$(WindowsPath "$work/windows/cli")\""
     echo "\"$exe\" ${run#*|} > $label.out 2> $label.err"
+    Retry "cli-$label" "\"$exe\" ${run#*|} > $label.out 2> $label.err"
     echo "echo cli-$label %ERRORLEVEL% >> \"$(WindowsPath "$work/windows/statuses-cli")\""
   } >>"${batches[1]}"
 done
