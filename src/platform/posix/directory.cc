@@ -1,6 +1,5 @@
 #include "platform/directory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <strings.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/posix/folder_entries.h"
 #include "platform/program_location.h"
 
 namespace kestrel {
@@ -27,28 +27,6 @@ SplitName Split(std::string_view name) {
   const size_t slash = name.rfind('/');
   if (slash == std::string_view::npos) return {std::string(), std::string(name)};
   return {std::string(name.substr(0, slash + 1)), std::string(name.substr(slash + 1))};
-}
-
-// Calls `visit` with each entry name of the folder `folder` (relative to
-// `dir_fd`), stopping when it returns true. Returns false when the folder
-// cannot be read.
-template <typename Visit>
-bool ForEachEntry(int dir_fd, const std::string& folder, Visit visit) {
-  const int fd =
-      ::openat(dir_fd, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name == "." || entry_name == "..") continue;
-    if (visit(std::string(entry_name))) break;
-  }
-  ::closedir(dir);
-  return true;
 }
 
 // A folder part ("" or ending in "/") and a name within it.
@@ -78,28 +56,6 @@ int OpenErrorCode(int dir_fd, const std::string& name, int err) {
     }
   }
   return ErrorCodeForErrno(err);
-}
-
-void RemoveEntry(int dir_fd, const std::string& name) {
-  struct stat status;
-  if (::fstatat(dir_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISDIR(status.st_mode)) {
-    ::unlinkat(dir_fd, name.c_str(), 0);
-    return;
-  }
-  // O_NOFOLLOW: a link put in place of the folder since the check is not
-  // followed out of it.
-  const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    std::vector<std::string> entries;
-    ForEachEntry(fd, "", [&](std::string entry) {
-      entries.push_back(std::move(entry));
-      return false;
-    });
-    for (const std::string& entry : entries) RemoveEntry(fd, entry);
-    ::close(fd);
-  }
-  ::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
 }
 
 // The descriptor a handle holds.
@@ -253,7 +209,7 @@ TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
 
 void Directory::RemoveTree(std::string_view name) const {
   const std::string resolved = Resolve(name);
-  RemoveEntry(Fd(handle_), resolved);
+  RemoveTreeAt(Fd(handle_), resolved, /*make_writable=*/false);
   NoteRemoved(resolved);
 }
 

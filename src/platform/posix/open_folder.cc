@@ -1,6 +1,5 @@
 #include "platform/open_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -10,47 +9,12 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/folder_entries.h"
+
 namespace kestrel {
 namespace {
 
 int Fd(NativeHandle handle) { return static_cast<int>(handle); }
-
-// The names in the folder `fd` (which stays open), or false when it cannot
-// be read.
-bool ListEntries(int fd, std::vector<std::string>& names) {
-  const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return false;
-  DIR* dir = ::fdopendir(own);
-  if (dir == nullptr) {
-    ::close(own);
-    return false;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
-
-void RemoveTreeAt(int parent_fd, const std::string& name) {
-  struct stat status;
-  if (::fstatat(parent_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISDIR(status.st_mode)) {
-    ::unlinkat(parent_fd, name.c_str(), 0);
-    return;
-  }
-  const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    // A folder without write permission could not lose its entries.
-    ::fchmod(fd, 0700);
-    std::vector<std::string> entries;
-    ListEntries(fd, entries);
-    for (const std::string& entry : entries) RemoveTreeAt(fd, entry);
-    ::close(fd);
-  }
-  ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR);
-}
 
 }  // namespace
 
@@ -87,7 +51,10 @@ int OpenFolder::OpenSubfolder(const OpenFolder& parent, const std::string& name)
 }
 
 bool OpenFolder::List(std::vector<std::string>& names) const {
-  return handle_ != kNoHandle && ListEntries(Fd(handle_), names);
+  return handle_ != kNoHandle && ForEachEntry(Fd(handle_), "", [&](std::string entry) {
+           names.push_back(std::move(entry));
+           return false;
+         });
 }
 
 EntryKind OpenFolder::KindOf(const std::string& name) const {
@@ -100,7 +67,9 @@ EntryKind OpenFolder::KindOf(const std::string& name) const {
   return EntryKind::kOther;
 }
 
-void OpenFolder::RemoveTree(const std::string& name) const { RemoveTreeAt(Fd(handle_), name); }
+void OpenFolder::RemoveTree(const std::string& name) const {
+  RemoveTreeAt(Fd(handle_), name, /*make_writable=*/true);
+}
 
 int OpenFolder::MakeFolder(const std::string& name) const {
   return ::mkdirat(Fd(handle_), name.c_str(), 0777) == 0 ? 0 : errno;
