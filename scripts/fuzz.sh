@@ -131,11 +131,11 @@ trap cleanup EXIT
 # The processors this process may run on, one a line, from the system's
 # list of them ("0-3,6").
 allowed_processors() {
-  local list spec specs
+  local list range ranges
   list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status 2>/dev/null || true)
-  IFS=, read -ra specs <<<"$list"
-  for spec in "${specs[@]}"; do
-    if [[ $spec == *-* ]]; then seq "${spec%-*}" "${spec#*-}"; else echo "$spec"; fi
+  IFS=, read -ra ranges <<<"$list"
+  for range in "${ranges[@]}"; do
+    if [[ $range == *-* ]]; then seq "${range%-*}" "${range#*-}"; else echo "$range"; fi
   done
 }
 # Each slot's fuzzer is pinned to a processor of its own, so that every run
