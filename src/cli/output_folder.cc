@@ -91,6 +91,17 @@ std::string OutputParent::WriteWhole(const std::string& name, const std::vector<
     folder_.RemoveTree(temporary);
     return problem;
   };
+  // Why the earlier entry of the name, of kind `kind`, may not be replaced;
+  // "" when it may.
+  const auto refusal = [&](EntryKind kind) -> std::string {
+    if (kind != EntryKind::kFolder) {
+      return shown + " exists and is not a folder; it was left as it is";
+    }
+    if (!HoldsOnlyConversionFiles(folder_, name)) {
+      return shown + " holds files a conversion does not write; it was left as it is";
+    }
+    return "";
+  };
 
   {
     OpenFolder written;
@@ -112,13 +123,8 @@ std::string OutputParent::WriteWhole(const std::string& name, const std::vector<
     const std::string aside = TemporaryName(serial, "-old");
     const EntryKind kind = folder_.KindOf(name);
     const bool earlier = kind != EntryKind::kMissing;
-    if (earlier && kind != EntryKind::kFolder) {
-      return abandon(shown + " exists and is not a folder; it was left as it is");
-    }
-    if (earlier && !HoldsOnlyConversionFiles(folder_, name)) {
-      return abandon(shown + " holds files a conversion does not write; it was left as it is");
-    }
     if (earlier) {
+      if (std::string problem = refusal(kind); !problem.empty()) return abandon(problem);
       if (const int err = folder_.Rename(name, aside); err != 0) return abandon(cannot_write(err));
     }
     if (const int err = folder_.Rename(temporary, name); err != 0) {
@@ -136,12 +142,7 @@ std::string OutputParent::WriteWhole(const std::string& name, const std::vector<
     if (renamed != EEXIST) return abandon(cannot_write(renamed));
     const EntryKind kind = folder_.KindOf(name);
     if (kind == EntryKind::kMissing) continue;  // gone since
-    if (kind != EntryKind::kFolder) {
-      return abandon(shown + " exists and is not a folder; it was left as it is");
-    }
-    if (!HoldsOnlyConversionFiles(folder_, name)) {
-      return abandon(shown + " holds files a conversion does not write; it was left as it is");
-    }
+    if (std::string problem = refusal(kind); !problem.empty()) return abandon(problem);
     // One step: the new folder takes the name, the earlier one the
     // temporary name, from which it is removed.
     const int exchanged = folder_.RenameExchange(temporary, name);
