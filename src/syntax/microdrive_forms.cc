@@ -29,10 +29,6 @@ constexpr char kBlank = ' ';
 
 uint8_t ByteAt(const std::string& file, size_t at) { return static_cast<uint8_t>(file[at]); }
 
-size_t TwoBytesLowFirst(const std::string& file, size_t at) {
-  return size_t{ByteAt(file, at)} | size_t{ByteAt(file, at + 1)} << 8;
-}
-
 bool TakesMicrodriveForm(uint8_t byte) {
   return byte == token::kLoad || byte == token::kSave || byte == token::kMerge ||
          byte == token::kVerify;
@@ -109,15 +105,16 @@ int RewriteLine(std::string& file, size_t text, size_t extent) {
 
 int RewriteMicrodriveForms(std::string& file) {
   if (file.size() < file_header::kSize) return 0;
-  const size_t program_end =
-      std::min(file.size(), file_header::kSize + TwoBytesLowFirst(file, file_header::kProgramLength));
+  const size_t program_end = std::min(
+      file.size(), file_header::kSize +
+                       static_cast<size_t>(file_header::WordAt(file, file_header::kProgramLength)));
   int changes = 0;
   // A line whose length runs past the program is rewritten up to the
   // program's end, and is the last; so is a line whose number and length do
   // not fit in what is left.
   for (size_t line = file_header::kSize; line + kLineFieldsSize <= program_end;) {
     const size_t text = line + kLineFieldsSize;
-    const size_t length = TwoBytesLowFirst(file, line + kLineLengthOffset);
+    const auto length = static_cast<size_t>(file_header::WordAt(file, line + kLineLengthOffset));
     changes += RewriteLine(file, text, std::min(text + length, program_end));
     line = text + length;
   }
