@@ -14,8 +14,8 @@
 namespace kestrel {
 
 // Observes the screen and writes what it shows to an open file (standard
-// output) through a buffer. Writing never stops the program: once the file fails (a closed
-// pipe, a full disk) the rest of the transcript is dropped.
+// output) through a buffer. Writing never stops the program: once the file
+// fails (a closed pipe, a full disk) the rest of the transcript is dropped.
 //
 // As a presenter, Present() flushes the buffer, so that whatever reads the
 // transcript sees everything shown before the program waits for a key.
