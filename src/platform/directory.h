@@ -14,6 +14,7 @@
 
 #include "platform/byte_file.h"
 #include "platform/native_handle.h"
+#include "platform/owned_handle.h"
 #include "platform/text_file.h"
 
 namespace kestrel {
@@ -32,16 +33,11 @@ struct FileIdentity {
 class FolderLock {
  public:
   FolderLock() = default;
-  FolderLock(FolderLock&& other) noexcept;
-  FolderLock& operator=(FolderLock&& other) noexcept;
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock();
 
  private:
   friend class Directory;
   explicit FolderLock(NativeHandle handle) : handle_(handle) {}
-  NativeHandle handle_ = kNoHandle;
+  OwnedHandle handle_;
 };
 
 class Directory {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/native_handle.h"
+#include "platform/owned_handle.h"
 
 namespace kestrel {
 
@@ -31,7 +32,7 @@ class OpenFolder {
   int Open(const std::string& path);
   // Opens the subfolder `name` of `parent`, not through a link.
   int OpenSubfolder(const OpenFolder& parent, const std::string& name);
-  bool is_open() const { return handle_ != kNoHandle || !path_.empty(); }
+  bool is_open() const { return handle_.is_open() || !path_.empty(); }
 
   // The names of the entries, without "." and ".."; false when the folder
   // cannot be read.
@@ -53,8 +54,8 @@ class OpenFolder {
   int Rename(const std::string& from, const std::string& to) const;
 
  private:
-  NativeHandle handle_ = kNoHandle;  // the descriptor, on POSIX systems
-  std::string path_;                 // the full path, on Windows
+  OwnedHandle handle_;  // the descriptor, on POSIX systems
+  std::string path_;    // the full path, on Windows
 };
 
 // The number of this process.

@@ -188,21 +188,6 @@ FolderLock Directory::LockForRun(int location) const {
   return FolderLock(fd);
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNoHandle) ::close(Fd(handle_));
-    handle_ = std::exchange(other.handle_, kNoHandle);
-  }
-  return *this;
-}
-
-FolderLock::~FolderLock() {
-  if (handle_ != kNoHandle) ::close(Fd(handle_));
-}
-
 TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
   return TextFile(CreateByteFile(name, role));
 }

@@ -18,40 +18,29 @@ int Fd(NativeHandle handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNoHandle) ::close(Fd(handle_));
-    handle_ = std::exchange(other.handle_, kNoHandle);
-  }
-  return *this;
-}
-
-OpenFolder::~OpenFolder() {
-  if (handle_ != kNoHandle) ::close(Fd(handle_));
-}
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept = default;
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept = default;
+OpenFolder::~OpenFolder() = default;
 
 int OpenFolder::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   *this = OpenFolder();
-  handle_ = fd;
+  handle_ = OwnedHandle(fd);
   return 0;
 }
 
 int OpenFolder::OpenSubfolder(const OpenFolder& parent, const std::string& name) {
-  const int fd =
-      ::openat(Fd(parent.handle_), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::openat(Fd(parent.handle_.get()), name.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   *this = OpenFolder();
-  handle_ = fd;
+  handle_ = OwnedHandle(fd);
   return 0;
 }
 
 bool OpenFolder::List(std::vector<std::string>& names) const {
-  return handle_ != kNoHandle && ForEachEntry(Fd(handle_), "", [&](std::string entry) {
+  return handle_.is_open() && ForEachEntry(Fd(handle_.get()), "", [&](std::string entry) {
            names.push_back(std::move(entry));
            return false;
          });
@@ -59,7 +48,7 @@ bool OpenFolder::List(std::vector<std::string>& names) const {
 
 EntryKind OpenFolder::KindOf(const std::string& name) const {
   struct stat status;
-  if (::fstatat(Fd(handle_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(Fd(handle_.get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return EntryKind::kMissing;
   }
   if (S_ISDIR(status.st_mode)) return EntryKind::kFolder;
@@ -68,15 +57,15 @@ EntryKind OpenFolder::KindOf(const std::string& name) const {
 }
 
 void OpenFolder::RemoveTree(const std::string& name) const {
-  RemoveTreeAt(Fd(handle_), name, /*make_writable=*/true);
+  RemoveTreeAt(Fd(handle_.get()), name, /*make_writable=*/true);
 }
 
 int OpenFolder::MakeFolder(const std::string& name) const {
-  return ::mkdirat(Fd(handle_), name.c_str(), 0777) == 0 ? 0 : errno;
+  return ::mkdirat(Fd(handle_.get()), name.c_str(), 0777) == 0 ? 0 : errno;
 }
 
 int OpenFolder::WriteNewFile(const std::string& name, std::string_view bytes) const {
-  const int fd = ::openat(Fd(handle_), name.c_str(),
+  const int fd = ::openat(Fd(handle_.get()), name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   while (!bytes.empty()) {
@@ -95,17 +84,17 @@ int OpenFolder::WriteNewFile(const std::string& name, std::string_view bytes) co
 }
 
 int OpenFolder::RenameNoReplace(const std::string& from, const std::string& to) const {
-  const int fd = Fd(handle_);
+  const int fd = Fd(handle_.get());
   return ::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
 int OpenFolder::RenameExchange(const std::string& first, const std::string& second) const {
-  const int fd = Fd(handle_);
+  const int fd = Fd(handle_.get());
   return ::renameat2(fd, first.c_str(), fd, second.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
 int OpenFolder::Rename(const std::string& from, const std::string& to) const {
-  const int fd = Fd(handle_);
+  const int fd = Fd(handle_.get());
   return ::renameat(fd, from.c_str(), fd, to.c_str()) == 0 ? 0 : errno;
 }
 

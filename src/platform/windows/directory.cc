@@ -18,7 +18,6 @@ namespace {
 // no reason to fail.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 NativeHandle FromHandle(HANDLE handle) { return reinterpret_cast<NativeHandle>(handle); }
 
 // The full path of `name` in the folder at `folder` (a full path); a name
@@ -144,21 +143,6 @@ FolderLock Directory::LockForRun(int location) const {
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) FailWithLastError(location);
   return FolderLock(FromHandle(folder));
-}
-
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
-    handle_ = std::exchange(other.handle_, kNoHandle);
-  }
-  return *this;
-}
-
-FolderLock::~FolderLock() {
-  if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
 }
 
 TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
