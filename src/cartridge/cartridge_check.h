@@ -1,7 +1,8 @@
 // The integrity of a cartridge image as rescuers of decaying cartridges need
-// it: what every sector's descriptor says, which of its three checksums fail,
-// and for every file of the catalogue which records are there, which are
-// missing, which have no sound copy and which have several copies.
+// it, judged as the Interface 1 reads a cartridge: every sector's verdict
+// (used, free, formatting mark, or damaged and why), and for every file of
+// the catalogue which records are there, which are missing, which have no
+// sound copy and which have several copies.
 //
 // The image is read as whole sectors of 543 bytes; the byte after the last
 // whole sector is the write-protect byte. Files are numbered as the scan
@@ -19,26 +20,13 @@
 
 namespace kestrel {
 
-// What a sector's record descriptor says of it. Exactly one holds.
-enum class SectorUse {
-  kUsed,            // record length 1 to 512: the sector holds a record
-  kFree,            // record length 0 or over 512, end-of-file bit (0x02) clear
-  kFormattingMark,  // record length 0 or over 512 with the end-of-file bit set:
-                    // the mark the Interface 1's FORMAT leaves on a sector
-                    // it will not use
-};
-
 struct SectorCheck {
   int index = 0;   // position in the image, 0 first
   int number = 0;  // byte 1: the number the cartridge gives the sector
-  SectorUse use = SectorUse::kFree;
-  bool header_sound = true;      // byte 14 = sum of bytes 0-13 mod 255
-  bool descriptor_sound = true;  // byte 29 = sum of bytes 15-28 mod 255
-  bool data_sound = true;        // byte 542 = sum of bytes 30-541 mod 255
+  SectorVerdict verdict = SectorVerdict::kFree;
+  int record_length = 0;  // bytes 17-18, as the descriptor claims
 
-  bool Damaged() const { return !header_sound || !descriptor_sound || !data_sound; }
-  // What the extraction calls sound: descriptor and data checksums hold.
-  bool RecordSound() const { return descriptor_sound && data_sound; }
+  bool Damaged() const { return IsDamaged(verdict); }
 };
 
 // A record number held by more than one sector of a file's name.
@@ -52,8 +40,9 @@ struct FileCheck {
   int sector = 0;    // the sector holding the record 0 that starts it
   std::string name;  // the 10 bytes of the record name
   int type = 0;      // record 0's first data byte: 0-3 saved files, else data
-  // A saved file's data length from its 9-byte header (nothing when record 0
-  // is too short to hold it); a data file's bytes gathered from its records.
+  // A saved file's data length from its 9-byte header, read from record 0's
+  // sector as the catalogue reads it; a data file's bytes gathered from its
+  // records.
   std::optional<int64_t> length;
   // The number of the first record of the name whose flags carry the
   // end-of-file bit, plus one; failing that, for a saved file, the 512-byte
@@ -65,19 +54,17 @@ struct FileCheck {
   // Record numbers below records_expected (or below the highest found, when
   // it is not known) that no sector holds.
   std::vector<int> missing_records;
-  // The extraction's own judgement: a saved file whose gathered bytes cover
-  // its header's data length, a data file whose last gathered record carries
-  // the end-of-file bit.
+  // The conversion's own judgement (GatheredFile::complete).
   bool complete = false;
-  // Record numbers found whose every copy fails its descriptor or data
-  // checksum, so the extraction takes a damaged copy.
+  // The records the conversion takes from a damaged copy: record 0 when the
+  // file's own sector is damaged, a later record when no copy is sound.
   std::vector<int> records_without_sound_copy;
   std::vector<DuplicateRecord> duplicates;
 };
 
-// Each sector counted once: damaged sectors and formatting marks are bad,
-// the others used or free by their descriptor. Free bytes are 512 for each
-// free sector: the room a SAVE can take.
+// Each sector counted once by its verdict: damaged sectors and formatting
+// marks are bad. Free bytes are 512 for each free sector: the room a SAVE can
+// take.
 struct SectorTotals {
   int used = 0;
   int free = 0;

@@ -46,16 +46,56 @@ uint8_t SectorChecksum(std::string_view bytes) {
   return static_cast<uint8_t>(sum % 255);
 }
 
-bool CartridgeImage::IsSound(int64_t sector_offset) const {
-  if (sector_offset < 0 || sector_offset + kSectorSize > length()) return false;
-  const std::string_view sector = BytesAt(sector_offset, kSectorSize);
-  const auto sum_holds = [&](int64_t first, int64_t checksum_at) {
-    const auto span =
-        sector.substr(static_cast<size_t>(first), static_cast<size_t>(checksum_at - first));
-    return SectorChecksum(span) == static_cast<uint8_t>(sector[static_cast<size_t>(checksum_at)]);
+namespace {
+
+bool SumHolds(std::string_view sector, int64_t first, int64_t checksum_at) {
+  const auto span =
+      sector.substr(static_cast<size_t>(first), static_cast<size_t>(checksum_at - first));
+  return SectorChecksum(span) == static_cast<uint8_t>(sector[static_cast<size_t>(checksum_at)]);
+}
+
+bool IsWhole(const CartridgeImage& image, int64_t sector_offset) {
+  return sector_offset >= 0 && sector_offset + kSectorSize <= image.length();
+}
+
+}  // namespace
+
+SectorVerdict JudgeSector(std::string_view sector) {
+  const auto byte = [&](int64_t at) {
+    return static_cast<uint8_t>(sector[static_cast<size_t>(at)]);
   };
-  return sum_holds(sector::kRecordFlags, sector::kRecordChecksum) &&
-         sum_holds(sector::kRecordData, sector::kDataChecksum);
+  const int length = byte(sector::kRecordLength) + 256 * byte(sector::kRecordLength + 1);
+  if (length == 0 && (byte(sector::kRecordFlags) & kEndOfFileFlag) != 0) {
+    return SectorVerdict::kFormattingMark;
+  }
+  if (!SumHolds(sector, sector::kHeaderFlag, sector::kHeaderChecksum)) {
+    return SectorVerdict::kDamagedHeader;
+  }
+  if (!SumHolds(sector, sector::kRecordFlags, sector::kRecordChecksum)) {
+    return SectorVerdict::kDamagedDescriptor;
+  }
+  if (length == 0) return SectorVerdict::kFree;
+  if (length > kMaxRecordLength) return SectorVerdict::kDamagedLength;
+  if (!SumHolds(sector, sector::kRecordData, sector::kDataChecksum)) {
+    return SectorVerdict::kDamagedData;
+  }
+  return SectorVerdict::kUsed;
+}
+
+SectorVerdict CartridgeImage::Verdict(int64_t sector_offset) const {
+  return JudgeSector(BytesAt(sector_offset, kSectorSize));
+}
+
+bool CartridgeImage::HoldsSoundRecord(int64_t sector_offset) const {
+  return IsWhole(*this, sector_offset) && Verdict(sector_offset) == SectorVerdict::kUsed;
+}
+
+bool CartridgeImage::ChecksumsHold(int64_t sector_offset) const {
+  if (!IsWhole(*this, sector_offset)) return false;
+  const std::string_view sector = BytesAt(sector_offset, kSectorSize);
+  return SumHolds(sector, sector::kHeaderFlag, sector::kHeaderChecksum) &&
+         SumHolds(sector, sector::kRecordFlags, sector::kRecordChecksum) &&
+         SumHolds(sector, sector::kRecordData, sector::kDataChecksum);
 }
 
 }  // namespace kestrel

@@ -22,9 +22,7 @@ inline constexpr int64_t kStandardImageLength = kSectorCount * kSectorSize + 1;
 // Larger images are refused: no cartridge comes near it.
 inline constexpr int64_t kMaxImageLength = 16 * 1024 * 1024;
 
-// Field offsets within a sector. The program reads the cartridge name, the
-// record number, length and name, and the data; the flags, the sector number
-// and the checksums are there for images to be complete, and never read.
+// Field offsets within a sector.
 namespace sector {
 inline constexpr int64_t kHeaderFlag = 0;
 inline constexpr int64_t kSectorNumber = 1;
@@ -59,6 +57,35 @@ struct RecordDescriptor {
 // The Interface 1's checksum of a run of sector bytes: their sum modulo 255.
 uint8_t SectorChecksum(std::string_view bytes);
 
+// What a sector is as the Interface 1 reads it, judged in this order:
+//   1. record length 0 with the end-of-file bit set: the mark FORMAT leaves
+//      on a sector it will not use, whatever its checksums;
+//   2. header checksum (byte 14 against bytes 0-13) fails: damaged;
+//   3. descriptor checksum (byte 29 against bytes 15-28) fails: damaged;
+//   4. record length 0: free; its data area is never read, so stale bytes
+//      there are no damage;
+//   5. record length over 512: damaged, the descriptor claims more than a
+//      sector holds;
+//   6. data checksum (byte 542 against bytes 30-541) fails: damaged;
+//   7. otherwise a used sector whose record can be read.
+enum class SectorVerdict {
+  kUsed,
+  kFree,
+  kFormattingMark,
+  kDamagedHeader,
+  kDamagedDescriptor,
+  kDamagedLength,
+  kDamagedData,
+};
+
+constexpr bool IsDamaged(SectorVerdict verdict) {
+  return verdict == SectorVerdict::kDamagedHeader || verdict == SectorVerdict::kDamagedDescriptor ||
+         verdict == SectorVerdict::kDamagedLength || verdict == SectorVerdict::kDamagedData;
+}
+
+// The verdict on one whole sector of 543 bytes.
+SectorVerdict JudgeSector(std::string_view sector);
+
 class CartridgeImage {
  public:
   CartridgeImage() = default;
@@ -83,9 +110,14 @@ class CartridgeImage {
   // sector (record length 0), a garbage descriptor (length over 512) or a
   // descriptor cut off by the image's end.
   std::optional<RecordDescriptor> RecordAt(int64_t sector_offset) const;
-  // True when the sector is whole and its descriptor and data checksums both
-  // hold, as the Interface 1 writes them: each the sum of its bytes modulo 255.
-  bool IsSound(int64_t sector_offset) const;
+  // The verdict on the sector at `sector_offset`, which must be whole.
+  SectorVerdict Verdict(int64_t sector_offset) const;
+  // True when the sector is whole and holds a record the Interface 1 reads:
+  // its verdict is kUsed. A sector cut short by the image's end never does.
+  bool HoldsSoundRecord(int64_t sector_offset) const;
+  // True when the sector is whole and all three of its checksums hold, as
+  // every sector the Interface 1 writes has them.
+  bool ChecksumsHold(int64_t sector_offset) const;
 
  private:
   LoadedFile file_;

@@ -1,9 +1,9 @@
 #include "cartridge/catalogue_writer.h"
 
-#include "tape/file_header.h"
 #include "platform/failure.h"
 #include "platform/number_text.h"
 #include "platform/program_location.h"
+#include "tape/file_header.h"
 
 namespace kestrel {
 namespace {
@@ -19,7 +19,24 @@ void WriteDetail(TextSink& catalogue, std::string_view label, int value,
   EndLine(catalogue);
 }
 
+// The sector offset just past the last header field a file's entry shows.
+int64_t EntryEnd(int file_type) {
+  size_t end = 0;
+  if (file_type == file_header::kProgram) {
+    end = file_header::kSize;  // the autostart line and the program length
+  } else if (file_type == file_header::kBytes) {
+    end = file_header::kStartAddress + 2;
+  } else if (file_header::IsHeaderType(file_type)) {
+    end = file_header::kDataLength + 2;
+  }
+  return end == 0 ? 0 : sector::kRecordData + static_cast<int64_t>(end);
+}
+
 }  // namespace
+
+bool EntryFieldsPresent(const CartridgeImage& image, int64_t sector_offset, int file_type) {
+  return image.length() >= sector_offset + EntryEnd(file_type);
+}
 
 void WriteCartridgeLine(TextSink& catalogue, std::string_view cartridge_name) {
   PrintText(catalogue, "NAME CARTRIDGE: ");
@@ -66,6 +83,13 @@ void WriteIncompleteLine(TextSink& sink, int missing_record) {
   PrintText(sink, "  incomplete: record");
   PrintNumber(sink, missing_record);
   PrintText(sink, "not found");
+  EndLine(sink);
+}
+
+void WriteDamagedRecordLine(TextSink& sink, int record) {
+  PrintText(sink, "  damaged: record");
+  PrintNumber(sink, record);
+  PrintText(sink, "fails its checksum");
   EndLine(sink);
 }
 

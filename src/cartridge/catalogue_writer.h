@@ -25,9 +25,15 @@ void WriteCartridgeLine(TextSink& catalogue, std::string_view cartridge_name);
 // field past the image's end fails with code 5.
 void WriteFileEntry(TextSink& catalogue, const CartridgeImage& image, int64_t sector_offset,
                     int file_index, int file_type, std::string_view name);
+// Whether the image holds every header field the entry of a file of
+// `file_type` whose record 0 lies at `sector_offset` shows.
+bool EntryFieldsPresent(const CartridgeImage& image, int64_t sector_offset, int file_type);
 
 // "  incomplete: record n not found".
 void WriteIncompleteLine(TextSink& sink, int missing_record);
+// "  damaged: record n fails its checksum": the record was taken from a copy
+// the Interface 1 would not read.
+void WriteDamagedRecordLine(TextSink& sink, int record);
 // "  syntax changes= n" and the dotted line.
 void WriteSyntaxChangeLines(TextSink& catalogue, int changes);
 // The screen's "changes= n".

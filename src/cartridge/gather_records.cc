@@ -1,7 +1,10 @@
 #include "cartridge/gather_records.h"
 
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <optional>
+
+#include "tape/file_header.h"
 
 namespace kestrel {
 namespace {
@@ -19,12 +22,25 @@ bool EndsFile(const CartridgeImage& image, int64_t sector_offset) {
 // that gave the previous record, and failing that the first of all.
 int ChooseCopy(const CartridgeImage& image, const std::vector<int>& sectors, int from) {
   for (const int sector : sectors) {
-    if (image.IsSound(sector * kSectorSize)) return sector;
+    if (image.HoldsSoundRecord(sector * kSectorSize)) return sector;
   }
   for (const int sector : sectors) {
     if (sector >= from) return sector;
   }
   return sectors.front();
+}
+
+bool IsComplete(const CartridgeImage& image, int64_t sector_offset, const GatheredFile& file) {
+  const std::optional<uint8_t> type = image.ByteAt(sector_offset + sector::kRecordData);
+  if (!type) return true;
+  if (!file_header::IsHeaderType(*type)) return file.ends_file;
+  const std::optional<int> declared = image.WordAt(sector_offset + sector::kRecordData +
+                                                   static_cast<int64_t>(file_header::kDataLength));
+  // Without the length there is no catalogue entry to measure against.
+  if (!declared) return true;
+  const int64_t size = static_cast<int64_t>(file.bytes.size());
+  const int64_t header = static_cast<int64_t>(file_header::kSize);
+  return std::max<int64_t>(0, size - header) >= *declared;
 }
 
 }  // namespace
@@ -36,9 +52,9 @@ std::string_view FirstRecordData(const CartridgeImage& image, int64_t sector_off
 GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
                            std::string_view name) {
   GatheredFile file;
-  file.bytes.reserve(static_cast<size_t>(kMaxRecordNumber + 1) * kMaxRecordLength);
   file.bytes.append(FirstRecordData(image, sector_offset, length));
   file.ends_file = EndsFile(image, sector_offset);
+  if (!image.HoldsSoundRecord(sector_offset)) file.damaged_records.push_back(0);
 
   // Every sector of the cartridge holding a later record of this file, by
   // record number, in image order.
@@ -62,9 +78,11 @@ GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, i
     file.bytes.append(
         image.BytesAt(offset + sector::kRecordData, *image.WordAt(offset + sector::kRecordLength)));
     file.ends_file = EndsFile(image, offset);
+    if (!image.HoldsSoundRecord(offset)) file.damaged_records.push_back(number);
     from = sector + 1;
   }
   file.missing_record = number;
+  file.complete = IsComplete(image, sector_offset, file);
   return file;
 }
 

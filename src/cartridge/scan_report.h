@@ -25,6 +25,9 @@ class ScanReporter {
   virtual void FileFound(int file_index, std::string_view name) = 0;
   // The file ended before `missing_record` could be found.
   virtual void FileIncomplete(int file_index, int missing_record) = 0;
+  // Record `record` of the file was taken from a damaged copy: no sound one
+  // exists (for record 0, its own sector is damaged).
+  virtual void RecordDamaged(int file_index, int record) = 0;
   // A program's microdrive forms were rewritten (choice of stripping only).
   virtual void FormsRewritten(int file_index, int count) = 0;
   // The file gets no tape image.

@@ -25,39 +25,44 @@ struct SectorLists {
 SectorLists ListSectors(const CartridgeCheck& check) {
   SectorLists lists;
   for (const SectorCheck& sector : check.sectors) {
-    switch (sector.use) {
-      case SectorUse::kUsed:
+    switch (sector.verdict) {
+      case SectorVerdict::kUsed:
         lists.used.push_back(sector.index);
         break;
-      case SectorUse::kFree:
+      case SectorVerdict::kFree:
         lists.free.push_back(sector.index);
         break;
-      case SectorUse::kFormattingMark:
+      case SectorVerdict::kFormattingMark:
         lists.marks.push_back(sector.index);
         break;
+      default:
+        lists.damaged.push_back(&sector);
+        break;
     }
-    if (sector.Damaged()) lists.damaged.push_back(&sector);
   }
   return lists;
 }
 
-std::vector<std::string> FailingChecksums(const SectorCheck& sector) {
-  std::vector<std::string> failing;
-  if (!sector.header_sound) failing.push_back("header");
-  if (!sector.descriptor_sound) failing.push_back("descriptor");
-  if (!sector.data_sound) failing.push_back("data");
-  return failing;
+// What fails in a damaged sector: "header", "descriptor", "length" or "data".
+std::string DamageOf(const SectorCheck& sector) {
+  switch (sector.verdict) {
+    case SectorVerdict::kDamagedHeader:
+      return "header";
+    case SectorVerdict::kDamagedDescriptor:
+      return "descriptor";
+    case SectorVerdict::kDamagedLength:
+      return "length";
+    default:
+      return "data";
+  }
 }
 
-// "header checksum fails", "descriptor and data checksums fail".
-std::string FailingText(const SectorCheck& sector) {
-  const std::vector<std::string> failing = FailingChecksums(sector);
-  std::string text;
-  for (size_t i = 0; i < failing.size(); ++i) {
-    if (i > 0) text += i + 1 == failing.size() ? " and " : ", ";
-    text += failing[i];
+// "header checksum fails", "the descriptor claims 600 bytes".
+std::string DamageText(const SectorCheck& sector) {
+  if (sector.verdict == SectorVerdict::kDamagedLength) {
+    return "the descriptor claims " + std::to_string(sector.record_length) + " bytes";
   }
-  return text + (failing.size() == 1 ? " checksum fails" : " checksums fail");
+  return DamageOf(sector) + " checksum fails";
 }
 
 std::string FileLine(const FileCheck& file) {
@@ -139,7 +144,7 @@ std::string CheckReportText(const std::string& image, const CartridgeCheck& chec
   if (!lists.marks.empty()) text += "    formatting marks: " + NumberRanges(lists.marks) + "\n";
   for (const SectorCheck* sector : lists.damaged) {
     text += "    damaged sector " + std::to_string(sector->index) + " (number " +
-            std::to_string(sector->number) + "): " + FailingText(*sector) + "\n";
+            std::to_string(sector->number) + "): " + DamageText(*sector) + "\n";
   }
   text += "  files: " + std::to_string(check.files.size()) + "\n";
   for (const FileCheck& file : check.files) text += FileLine(file);
@@ -155,9 +160,13 @@ nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& c
   const SectorLists lists = ListSectors(check);
   json damaged = json::array();
   for (const SectorCheck* sector : lists.damaged) {
-    damaged.push_back({{"sector", sector->index},
-                       {"number", sector->number},
-                       {"failing", FailingChecksums(*sector)}});
+    json entry = {{"sector", sector->index},
+                  {"number", sector->number},
+                  {"failing", json::array({DamageOf(*sector)})}};
+    if (sector->verdict == SectorVerdict::kDamagedLength) {
+      entry["claimed_length"] = sector->record_length;
+    }
+    damaged.push_back(std::move(entry));
   }
   json files = json::array();
   for (const FileCheck& file : check.files) {

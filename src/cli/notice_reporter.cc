@@ -21,6 +21,12 @@ void NoticeReporter::FileIncomplete(int file_index, int missing_record) {
                " not found\n";
 }
 
+void NoticeReporter::RecordDamaged(int file_index, int record) {
+  ++tally_.damaged_records;
+  messages_ += FilePrefix(file_index) + "damaged, record " + std::to_string(record) +
+               " fails its checksum\n";
+}
+
 void NoticeReporter::FormsRewritten(int, int count) { tally_.forms_rewritten += count; }
 
 void NoticeReporter::FileWithoutTape(int file_index, TapeRefusal refusal) {

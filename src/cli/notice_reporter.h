@@ -1,6 +1,7 @@
 // What the scan reports of a cartridge's files, kept for the command line:
 // counts for the closing summary, and a message for every file that is
-// incomplete or gets no tape, naming the image and the file.
+// incomplete, holds a damaged record or gets no tape, naming the image and
+// the file.
 #ifndef KESTREL_CLI_NOTICE_REPORTER_H_
 #define KESTREL_CLI_NOTICE_REPORTER_H_
 
@@ -18,6 +19,7 @@ class NoticeReporter : public ScanReporter {
 
   void FileFound(int file_index, std::string_view name) override;
   void FileIncomplete(int file_index, int missing_record) override;
+  void RecordDamaged(int file_index, int record) override;
   void FormsRewritten(int file_index, int count) override;
   void FileWithoutTape(int file_index, TapeRefusal refusal) override;
 

@@ -16,6 +16,7 @@ RunTally& RunTally::operator+=(const RunTally& other) {
   forms_rewritten += other.forms_rewritten;
   incomplete_files += other.incomplete_files;
   files_without_tape += other.files_without_tape;
+  damaged_records += other.damaged_records;
   damaged_sectors += other.damaged_sectors;
   return *this;
 }
@@ -29,6 +30,7 @@ std::string SummaryLine(const RunTally& tally, SummaryKind kind) {
       [[fallthrough]];
     case SummaryKind::kConvert:
       line += ", " + Count(tally.incomplete_files, "incomplete file", "incomplete files") + ", " +
+              Count(tally.damaged_records, "damaged record", "damaged records") + ", " +
               Count(tally.files_without_tape, "file without a tape", "files without a tape");
       break;
     case SummaryKind::kCheck:

@@ -14,20 +14,23 @@ struct RunTally {
   int forms_rewritten = 0;
   int incomplete_files = 0;
   int files_without_tape = 0;
+  int damaged_records = 0;  // records a conversion took from a damaged copy
   int damaged_sectors = 0;
 
   RunTally& operator+=(const RunTally& other);
   // Whether a run with these findings ends with status 0: nothing failed,
-  // no file is incomplete or without a tape, no sector is damaged.
+  // no file is incomplete or without a tape, no record was taken from a
+  // damaged copy, no sector is damaged.
   bool Sound() const {
-    return failed == 0 && incomplete_files == 0 && files_without_tape == 0 && damaged_sectors == 0;
+    return failed == 0 && incomplete_files == 0 && files_without_tape == 0 &&
+           damaged_records == 0 && damaged_sectors == 0;
   }
 };
 
 enum class SummaryKind { kConvert, kConvertStripped, kCatalogue, kCheck };
 
-// "kestrel: 3 cartridges, 45 files, 1 incomplete file, 0 files without a
-// tape, 1 failed": the counts that matter to the command.
+// "kestrel: 3 cartridges, 45 files, 1 incomplete file, 2 damaged records,
+// 0 files without a tape, 1 failed": the counts that matter to the command.
 std::string SummaryLine(const RunTally& tally, SummaryKind kind);
 
 }  // namespace kestrel

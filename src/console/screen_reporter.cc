@@ -17,6 +17,8 @@ void ScreenReporter::FileIncomplete(int, int missing_record) {
   WriteIncompleteLine(screen_, missing_record);
 }
 
+void ScreenReporter::RecordDamaged(int, int record) { WriteDamagedRecordLine(screen_, record); }
+
 void ScreenReporter::FormsRewritten(int, int count) { WriteChangesLine(screen_, count); }
 
 void ScreenReporter::FileWithoutTape(int, TapeRefusal refusal) {

@@ -1,6 +1,6 @@
 // The scan's progress as the interactive program shows it: a "name n:" line
 // for every file, the count of syntax changes, and the lines about files that
-// are incomplete or get no tape.
+// are incomplete, hold damaged records or get no tape.
 #ifndef KESTREL_CONSOLE_SCREEN_REPORTER_H_
 #define KESTREL_CONSOLE_SCREEN_REPORTER_H_
 
@@ -14,6 +14,7 @@ class ScreenReporter : public ScanReporter {
   explicit ScreenReporter(TextSink& screen) : screen_(screen) {}
   void FileFound(int file_index, std::string_view name) override;
   void FileIncomplete(int file_index, int missing_record) override;
+  void RecordDamaged(int file_index, int record) override;
   void FormsRewritten(int file_index, int count) override;
   void FileWithoutTape(int file_index, TapeRefusal refusal) override;
 

@@ -100,6 +100,10 @@ class CollectedScan : public ScanOutputs, public ScanReporter {
     troubles.push_back("file " + std::to_string(index) + " misses record " +
                        std::to_string(missing));
   }
+  void RecordDamaged(int index, int record) override {
+    troubles.push_back("file " + std::to_string(index) + " has damaged record " +
+                       std::to_string(record));
+  }
   void FormsRewritten(int, int) override {}
   void FileWithoutTape(int index, TapeRefusal) override {
     troubles.push_back("file " + std::to_string(index) + " has no tape");
@@ -205,7 +209,7 @@ TEST(PackCartridgeTest, SectorsAreLaidOutAsTheInterfaceOneWritesThem) {
     EXPECT_EQ(At(image, base + 14), Sum(image, base, base + 14));
     EXPECT_EQ(At(image, base + 29), Sum(image, base + 15, base + 29));
     EXPECT_EQ(At(image, base + 542), Sum(image, base + 30, base + 542));
-    EXPECT_TRUE(cartridge.IsSound(static_cast<int64_t>(base)));
+    EXPECT_TRUE(cartridge.ChecksumsHold(static_cast<int64_t>(base)));
     // The descriptor and the data area: a record's, then zeros; a free
     // sector's all zeros.
     std::string expected(527, '\0');
@@ -245,7 +249,7 @@ TEST(PackCartridgeTest, FullCartridgeTakesEverySectorAndNoMore) {
   const CartridgeImage cartridge(
       std::span(reinterpret_cast<const uint8_t*>(packed.image.data()), packed.image.size()));
   for (int64_t sector = 0; sector < 254; ++sector) {
-    ASSERT_TRUE(cartridge.IsSound(sector * 543)) << sector;
+    ASSERT_TRUE(cartridge.HoldsSoundRecord(sector * 543)) << sector;
     ASSERT_EQ(WordAt(packed.image, static_cast<size_t>(sector) * kSector + 17), 512) << sector;
   }
   const CollectedScan scan(packed.image);

@@ -24,7 +24,7 @@ using testing::TempDir;
 
 constexpr int kSector = 543;
 
-// Twelve sectors holding one finding of each kind:
+// Fourteen sectors holding one finding of each kind:
 //   0-1  "game", a code file of 1000 bytes in two records; record 1's only
 //        copy (sector 1) has a wrong data checksum
 //   3-4, 6-7  "data", a data file of records 0, 1, 3 (end of file) and a
@@ -32,13 +32,16 @@ constexpr int kSector = 543;
 //   8    a formatting mark: length 0 with the end-of-file bit
 //   9    a free sector with a wrong header checksum
 //   10   a free sector with a wrong descriptor checksum
+//   12   a free sector left by an erased file: its old name and data, whose
+//        checksum no longer holds
+//   13   a descriptor claiming 600 bytes, every checksum holding
 //   2, 5, 11  free sectors
 // The write-protect byte is 255.
 std::string DamagedImage() {
   const std::string game = CodeFile(32768, std::string(1000, 'g'));
   const std::string data = "A" + std::string(2047, 'd');
   std::string image = CartridgeBuilder("rescue")
-                          .SetSectorCount(12)
+                          .SetSectorCount(14)
                           .PlaceRecord(0, 0, "game", game.substr(0, 512), 0x04)
                           .PlaceRecord(1, 1, "game", game.substr(512), 0x06)
                           .DamageSector(1)
@@ -47,6 +50,11 @@ std::string DamagedImage() {
                           .PlaceRecord(6, 3, "data", data.substr(1536), 0x06)
                           .PlaceRecord(7, 1, "data", data.substr(512, 512), 0x04)
                           .PlaceRecord(8, 0, "", "", 0x02)
+                          .PlaceRecord(12, 2, "old", std::string(512, 'o'), 0x00)
+                          .SetRecordLength(12, 0)
+                          .DamageSector(12)
+                          .PlaceRecord(13, 0, "huge", std::string(512, 'h'))
+                          .SetRecordLength(13, 600)
                           .SetTrailingByte(255)
                           .Build();
   image[9 * kSector + 14] ^= 0x01;
@@ -56,22 +64,23 @@ std::string DamagedImage() {
 
 const char kDamagedReport[] =
     "damaged.mdr\n"
-    "  image: 12 sectors, write-protect byte 255 (write-protected)\n"
+    "  image: 14 sectors, write-protect byte 255 (write-protected)\n"
     "  cartridge name: \"rescue\"\n"
-    "  sectors: 6 used, 5 free, 1 formatting mark, 3 damaged\n"
-    "    used: 0-1, 3-4, 6-7\n"
-    "    free: 2, 5, 9-11\n"
+    "  sectors: 5 used, 4 free, 1 formatting mark, 4 damaged\n"
+    "    used: 0, 3-4, 6-7\n"
+    "    free: 2, 5, 11-12\n"
     "    formatting marks: 8\n"
-    "    damaged sector 1 (number 11): data checksum fails\n"
-    "    damaged sector 9 (number 3): header checksum fails\n"
-    "    damaged sector 10 (number 2): descriptor checksum fails\n"
+    "    damaged sector 1 (number 13): data checksum fails\n"
+    "    damaged sector 9 (number 5): header checksum fails\n"
+    "    damaged sector 10 (number 4): descriptor checksum fails\n"
+    "    damaged sector 13 (number 1): the descriptor claims 600 bytes\n"
     "  files: 2\n"
     "    1 \"game\": bytes, 1000 bytes, sector 0, records 2 of 2, complete\n"
     "      records without a sound copy: 1\n"
     "    2 \"data\": data file, 1024 bytes, sector 3, records 3 of 4, incomplete\n"
     "      missing records: 2\n"
     "      duplicate copies: record 1 (2 copies)\n"
-    "  totals: 5 used, 3 free, 4 bad sectors, 1536 free bytes\n";
+    "  totals: 5 used, 4 free, 5 bad sectors, 2048 free bytes\n";
 
 TEST(CliCheckTest, ReportTellsEveryKindOfDamage) {
   TempDir dir;
@@ -80,7 +89,7 @@ TEST(CliCheckTest, ReportTellsEveryKindOfDamage) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, kDamagedReport);
   EXPECT_EQ(run.err,
-            "kestrel: 1 cartridge, 2 files, 3 damaged sectors, 1 incomplete file, 0 failed\n");
+            "kestrel: 1 cartridge, 2 files, 4 damaged sectors, 1 incomplete file, 0 failed\n");
 }
 
 TEST(CliCheckTest, ASoundCartridgeEndsWithStatusZero) {
@@ -119,23 +128,24 @@ TEST(CliCheckTest, JsonDocumentHoldsTheSameFacts) {
   EXPECT_EQ(run.err,
             "notes.txt: not a cartridge image (5 bytes; an image is whole sectors of 543 bytes "
             "and one more byte)\n"
-            "kestrel: 2 cartridges, 2 files, 3 damaged sectors, 1 incomplete file, 1 failed\n");
+            "kestrel: 2 cartridges, 2 files, 4 damaged sectors, 1 incomplete file, 1 failed\n");
   const json document = json::parse(run.out);
   ASSERT_EQ(document["cartridges"].size(), 2u);
   const json& cartridge = document["cartridges"][0];
   EXPECT_EQ(cartridge["image"], "damaged.mdr");
-  EXPECT_EQ(cartridge["sector_count"], 12);
+  EXPECT_EQ(cartridge["sector_count"], 14);
   EXPECT_EQ(cartridge["write_protect_byte"], 255);
   EXPECT_EQ(cartridge["write_protected"], true);
   EXPECT_EQ(cartridge["cartridge_name"], "rescue");
   const json& sectors = cartridge["sectors"];
-  EXPECT_EQ(sectors["used"], json({0, 1, 3, 4, 6, 7}));
-  EXPECT_EQ(sectors["free"], json({2, 5, 9, 10, 11}));
+  EXPECT_EQ(sectors["used"], json({0, 3, 4, 6, 7}));
+  EXPECT_EQ(sectors["free"], json({2, 5, 11, 12}));
   EXPECT_EQ(sectors["formatting_marks"], json({8}));
   EXPECT_EQ(sectors["damaged"], json::parse(R"([
-      {"sector": 1, "number": 11, "failing": ["data"]},
-      {"sector": 9, "number": 3, "failing": ["header"]},
-      {"sector": 10, "number": 2, "failing": ["descriptor"]}])"));
+      {"sector": 1, "number": 13, "failing": ["data"]},
+      {"sector": 9, "number": 5, "failing": ["header"]},
+      {"sector": 10, "number": 4, "failing": ["descriptor"]},
+      {"sector": 13, "number": 1, "failing": ["length"], "claimed_length": 600}])"));
   EXPECT_EQ(cartridge["files"], json::parse(R"([
       {"number": 1, "sector": 0, "name": "game",
        "name_bytes": [103, 97, 109, 101, 32, 32, 32, 32, 32, 32],
@@ -156,7 +166,7 @@ TEST(CliCheckTest, JsonDocumentHoldsTheSameFacts) {
                    "not a cartridge image (5 bytes; an image is whole sectors of 543 bytes and "
                    "one more byte)"}}));
   EXPECT_EQ(document["summary"], json::parse(R"({"cartridges": 2, "failed": 1, "files": 2,
-      "damaged_sectors": 3, "incomplete_files": 1})"));
+      "damaged_sectors": 4, "incomplete_files": 1})"));
 }
 
 TEST(CliCheckTest, NamesOfAnyByteAreShownEscaped) {

@@ -166,15 +166,15 @@ TEST(CliConvertTest, SummaryCountsFilesFormsAndFates) {
   dir.Write("fates.mdr", FatesImage());
   const CliOutcome plain = RunCli(dir.path(), {"convert", "demo.mdr"});
   EXPECT_EQ(plain.exit_status, 0);
-  EXPECT_EQ(
-      plain.err,
-      "kestrel: 1 cartridge, 7 files, 0 incomplete files, 0 files without a tape, 0 failed\n");
+  EXPECT_EQ(plain.err,
+            "kestrel: 1 cartridge, 7 files, 0 incomplete files, 0 damaged records, 0 files without "
+            "a tape, 0 failed\n");
   const CliOutcome stripped =
       RunCli(dir.path(), {"convert", "--strip-syntax", "fates.mdr", "demo.mdr"});
   EXPECT_EQ(stripped.exit_status, 1);
   EXPECT_TRUE(stripped.err.ends_with(
       "kestrel: 2 cartridges, 12 files, 7 forms rewritten, 3 incomplete files, "
-      "2 files without a tape, 0 failed\n"))
+      "0 damaged records, 2 files without a tape, 0 failed\n"))
       << stripped.err;
 }
 
@@ -194,7 +194,8 @@ TEST(CliConvertTest, EachBadInputGetsItsLineAndTheOthersConvert) {
             "empty.mdr: not a cartridge image (0 bytes; an image is whole sectors of 543 bytes "
             "and one more byte)\n"
             "disk.mdr: a folder, not a cartridge image\n"
-            "kestrel: 5 cartridges, 7 files, 0 incomplete files, 0 files without a tape, "
+            "kestrel: 5 cartridges, 7 files, 0 incomplete files, 0 damaged records, 0 files "
+            "without a tape, "
             "4 failed\n");
   EXPECT_EQ(Entries(dir.PathOf("out")), std::vector<std::string>{"sound"});
   ExpectSameTrees(TreeFiles(dir.PathOf("out")), InteractiveFiles(ToolImage("demo"), "2", "sound"));
@@ -274,7 +275,8 @@ TEST(CliConvertTest, AFolderHoldingOtherThingsIsLeftAsItIs) {
   EXPECT_EQ(run.err,
             "games.mdr: out/games holds files a conversion does not write; it was left as it is\n"
             "notes.mdr: out/notes exists and is not a folder; it was left as it is\n"
-            "kestrel: 2 cartridges, 0 files, 0 incomplete files, 0 files without a tape, "
+            "kestrel: 2 cartridges, 0 files, 0 incomplete files, 0 damaged records, 0 files "
+            "without a tape, "
             "2 failed\n");
   EXPECT_EQ(TreeFiles(dir.PathOf("out")), before);
 }
@@ -296,7 +298,8 @@ TEST(CliConvertTest, AFolderThatCannotBeWrittenIsToldAndLeavesNothing) {
                          "more.mdr: cannot write the folder out/more (" +
                          words +
                          ")\n"
-                         "kestrel: 2 cartridges, 0 files, 0 incomplete files, 0 files without a "
+                         "kestrel: 2 cartridges, 0 files, 0 incomplete files, 0 damaged records, 0 "
+                         "files without a "
                          "tape, 2 failed\n");
   EXPECT_TRUE(Entries(dir.PathOf("out")).empty());
 }
@@ -339,10 +342,11 @@ TEST(CliConvertTest, OneOrTwoJobsWriteTheSameAndReportInTheSameOrder) {
   EXPECT_EQ(run_one.exit_status, 1);
   EXPECT_EQ(run_two.exit_status, 1);
   EXPECT_EQ(run_one.err, run_two.err);
-  EXPECT_TRUE(run_one.err.ends_with(
-      "missing.mdr: no such file\n"
-      "kestrel: 25 cartridges, 256 files, 24 incomplete files, 16 files without a tape, "
-      "1 failed\n"))
+  EXPECT_TRUE(
+      run_one.err.ends_with("missing.mdr: no such file\n"
+                            "kestrel: 25 cartridges, 256 files, 24 incomplete files, 0 damaged "
+                            "records, 16 files without a tape, "
+                            "1 failed\n"))
       << run_one.err;
   const auto files_one = TreeFiles(dir.PathOf("one"));
   // Each cartridge's folder, catalog.txt, tape.tap and its files' .bin and
@@ -424,7 +428,8 @@ TEST(CliConvertTest, ProgressIsShownOnATerminalOnly) {
   EXPECT_NE(terminal.err.find("\r\x1b[Kkestrel: 2 cartridges"), std::string::npos) << terminal.err;
   const CliOutcome file = RunCli(dir.path(), {"convert", "-o", "f", "a.mdr", "b.mdr"});
   EXPECT_EQ(file.err,
-            "kestrel: 2 cartridges, 14 files, 0 incomplete files, 0 files without a tape, "
+            "kestrel: 2 cartridges, 14 files, 0 incomplete files, 0 damaged records, 0 files "
+            "without a tape, "
             "0 failed\n");
 }
 

@@ -330,6 +330,7 @@ MemoryRun ScanInMemory(const std::string& image_bytes, RunMode mode) {
   struct Silent : ScanReporter {
     void FileFound(int, std::string_view) override {}
     void FileIncomplete(int, int) override {}
+    void RecordDamaged(int, int) override {}
     void FormsRewritten(int, int) override {}
     void FileWithoutTape(int, TapeRefusal) override {}
   } reporter;

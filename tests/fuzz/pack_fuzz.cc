@@ -50,6 +50,7 @@ class JoinedTapes : public ScanOutputs, public ScanReporter, public TextSink {
   void WriteTape(int, std::string_view blocks) override { joined.append(blocks); }
   void FileFound(int, std::string_view) override {}
   void FileIncomplete(int, int) override { trouble = true; }
+  void RecordDamaged(int, int) override { trouble = true; }
   void FormsRewritten(int, int) override {}
   void FileWithoutTape(int, TapeRefusal) override { trouble = true; }
 
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CartridgeImage cartridge(
       std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
   for (int64_t sector = 0; sector < kSectorCount; ++sector) {
-    if (!cartridge.IsSound(sector * kSectorSize)) Finding("a sector is not sound");
+    if (!cartridge.ChecksumsHold(sector * kSectorSize)) Finding("a sector is not sound");
   }
   JoinedTapes converted;
   ScanCartridge(cartridge, RunMode::kConvert, converted, converted);

@@ -16,23 +16,25 @@
 //   - the files found (the sectors holding a record 0) and how the scan ended;
 //   - each file's bytes: record 0 alone in the catalogue mode, else records
 //     0, 1, 2... of its name up to the first number missing, each taken from
-//     the first of its sectors whose checksums hold, failing that from the
+//     the first of its sectors whose three checksums hold, failing that from the
 //     first after the sector of the record before it (for record 1, wherever
 //     record 0 lies, the first of all);
 //     in the stripped mode a program's bytes differ from these only by blanks,
 //     with one "*" blanked after a LOAD, SAVE, MERGE or VERIFY for each form
 //     reported;
-//   - which files are incomplete (and the record missing) or get no tape (and
-//     why);
+//   - which files are incomplete (and the record missing), which records
+//     were taken from a copy that is not sound, and which files get no tape
+//     (and why);
 //   - every file's tape: a header block and a data block whose checksums hold
 //     and whose length, type, name, parameters and data agree with the file's
 //     bytes; the combined tape, read back block by block by the length
 //     fields, is the files' own tapes in turn;
 //   - the catalogue: the cartridge line, one entry per file numbered from 1
-//     with the file's kind and name, and the lines of incomplete files, syntax
-//     changes, data file lengths and files without a tape as the reports say;
+//     with the file's kind and name, and the lines of incomplete files,
+//     damaged records, syntax changes, data file lengths and files without a
+//     tape as the reports say;
 //   - the order of the calls to the outputs, and any failure but a header
-//     field past the image's end.
+//     field past the image's end (whose file keeps its record 0).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -110,12 +112,15 @@ class Layout {
     if (at >= size() || count <= 0) return {};
     return image_.substr(static_cast<size_t>(at), static_cast<size_t>(count));
   }
-  // A whole sector whose descriptor (bytes 15-28) and data (30-541) each sum,
-  // modulo 255, to the byte after them.
+  // A whole sector holding a record (length 1 to 512) whose header (bytes
+  // 0-13), descriptor (15-28) and data (30-541) each sum, modulo 255, to the
+  // byte after them: a record the Interface 1 reads.
   bool Sound(int sector) const {
     const int64_t at = sector * kSectorSize;
     if (at + kSectorSize > size()) return false;
-    return SumHolds(at + 15, at + 29) && SumHolds(at + 30, at + 542);
+    const int length = Word(at + 17);
+    return length >= 1 && length <= 512 && SumHolds(at, at + 14) && SumHolds(at + 15, at + 29) &&
+           SumHolds(at + 30, at + 542);
   }
 
  private:
@@ -177,6 +182,7 @@ struct Gathered {
   std::string bytes;
   int missing_record = 1;
   bool ends_file = false;
+  std::vector<int> damaged;  // records taken from a copy that is not sound
 };
 
 // A file's bytes by the gathering's rule: record 0, then records 1, 2... of
@@ -190,6 +196,7 @@ Gathered GatherByRule(const Layout& image, const FileStart& start) {
   Gathered file;
   file.bytes.assign(image.Bytes(first + kDataAt, start.length));
   file.ends_file = (image.Byte(first + kRecordFlagsAt) & 2) != 0;
+  if (!image.Sound(start.sector)) file.damaged.push_back(0);
 
   // The sectors holding each record number, as lists through `next`, in
   // image order.
@@ -221,6 +228,7 @@ Gathered GatherByRule(const Layout& image, const FileStart& start) {
     const int64_t at = chosen * kSectorSize;
     file.bytes.append(image.Bytes(at + kDataAt, image.Word(at + kRecordLengthAt)));
     file.ends_file = (image.Byte(at + kRecordFlagsAt) & 2) != 0;
+    if (!image.Sound(chosen)) file.damaged.push_back(file.missing_record);
     previous = chosen;
   }
   return file;
@@ -234,6 +242,7 @@ int WordOf(std::string_view bytes, size_t at) {
 struct FileReports {
   std::string name;
   std::optional<int> missing_record;
+  std::vector<int> damaged_records;
   std::optional<int> forms;
   std::optional<TapeRefusal> refusal;
 };
@@ -242,12 +251,21 @@ class RecordingReporter : public ScanReporter {
  public:
   void FileFound(int file_index, std::string_view name) override {
     if (file_index != static_cast<int>(files_.size()) + 1) Fault("files found out of order");
-    files_.push_back({std::string(name), {}, {}, {}});
+    files_.push_back({std::string(name), {}, {}, {}, {}});
   }
   void FileIncomplete(int file_index, int missing_record) override {
     if (FileReports* file = Current(file_index); file != nullptr) {
       if (file->missing_record) Fault("a file reported incomplete twice");
       file->missing_record = missing_record;
+    }
+  }
+  void RecordDamaged(int file_index, int record) override {
+    if (FileReports* file = Current(file_index); file != nullptr) {
+      if (!file->damaged_records.empty() && file->damaged_records.back() >= record) {
+        Fault("damaged records reported out of order or twice");
+      }
+      if (file->forms || file->refusal) Fault("a damaged record reported after later news");
+      file->damaged_records.push_back(record);
     }
   }
   void FormsRewritten(int file_index, int count) override {
@@ -365,6 +383,9 @@ std::vector<ReportLine> ReportLinesOf(const MemoryCatalogue& catalogue) {
     if (line.empty()) continue;
     if (line[0] == "  incomplete: record" && line.size() > 1) {
       lines.emplace_back("incomplete", line[1]);
+    } else if (line[0] == "  damaged: record" && line.size() > 2 &&
+               line[2] == "fails its checksum") {
+      lines.emplace_back("damaged", line[1]);
     } else if (line[0] == "  syntax changes=" && line.size() > 1) {
       lines.emplace_back("changes", line[1]);
     } else if (line[0] == "                lenght of Datafile: " && line.size() > 1) {
@@ -439,8 +460,9 @@ void RunOnce(const uint8_t* data, size_t size) {
     const bool unfinished = !end && i + 1 == found;  // its entry failed
     const bool record_zero_only = !converting || (last_cut_short && i + 1 == found);
     if (unfinished && converting) {
-      CheckFile(file.extracted_writes == 0 && file.tape_writes == 0, index,
-                "written although its catalogue entry failed");
+      CheckFile(file.extracted_writes == 1 && file.tape_writes == 0 &&
+                    file.extracted == layout.Bytes(first + kDataAt, start.length),
+                index, "a file whose catalogue entry failed kept other than its record 0");
       continue;
     }
     CheckFile(file.extracted_writes == 1, index, "extracted bytes not written exactly once");
@@ -465,11 +487,12 @@ void RunOnce(const uint8_t* data, size_t size) {
       CheckFile(!report.forms, index, "forms reported for a file that is not rewritten");
     }
 
+    // A saved file is measured against the data length its catalogue entry
+    // shows, read from record 0's sector however short the record.
     bool incomplete = !gathered.ends_file;
     if (!data_file) {
       const size_t length = gathered.bytes.size();
-      incomplete = length >= 3 && static_cast<int>(length > 9 ? length - 9 : 0) <
-                                      WordOf(gathered.bytes, file_header::kDataLength);
+      incomplete = static_cast<int>(length > 9 ? length - 9 : 0) < layout.Word(first + kDataAt + 1);
     }
     if (incomplete) {
       CheckFile(report.missing_record == gathered.missing_record, index,
@@ -477,6 +500,11 @@ void RunOnce(const uint8_t* data, size_t size) {
       expected_lines.emplace_back("incomplete", NumberItem(gathered.missing_record));
     } else {
       CheckFile(!report.missing_record, index, "reported incomplete but complete");
+    }
+    CheckFile(report.damaged_records == gathered.damaged, index,
+              "the records reported damaged are not those taken from unsound copies");
+    for (const int record : gathered.damaged) {
+      expected_lines.emplace_back("damaged", NumberItem(record));
     }
     if (report.forms) expected_lines.emplace_back("changes", NumberItem(*report.forms));
     if (data_file) {
@@ -534,8 +562,8 @@ void RunOnce(const uint8_t* data, size_t size) {
   Check(entries == found - (last_cut_short ? 1 : 0),
         "the catalogue's entries are not the files found");
   Check(ReportLinesOf(catalogue) == expected_lines,
-        "the catalogue's lines on incomplete files, syntax changes, data lengths and missing "
-        "tapes are not what was reported");
+        "the catalogue's lines on incomplete files, damaged records, syntax changes, data "
+        "lengths and missing tapes are not what was reported");
 }
 
 }  // namespace
