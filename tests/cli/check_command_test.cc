@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/cli_process.h"
+#include "support/libspectrum_reader.h"
 #include "support/test_support.h"
 #include "testkit/cartridge_builder.h"
 
@@ -22,7 +24,7 @@ using testing::CliOutcome;
 using testing::RunCli;
 using testing::TempDir;
 
-constexpr int kSector = 543;
+constexpr size_t kSector = 543;
 
 // Fourteen sectors holding one finding of each kind:
 //   0-1  "game", a code file of 1000 bytes in two records; record 1's only
@@ -109,6 +111,112 @@ TEST(CliCheckTest, ASoundCartridgeEndsWithStatusZero) {
   // The image's name, image and cartridge name lines, two sector lines, the
   // file count and 20 files, and the totals: no line of damage.
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3 + 2 + 1 + 20 + 1);
+}
+
+// A cartridge as one that has been in use: five files written, two of them
+// erased since (the Interface 1 frees their sectors by zeroing the record
+// flags and length; the old record number, name and data stay, and the data's
+// checksum no longer holds), two sectors FORMAT marked as unusable, one with
+// a data checksum that fails, and sector numbers counting down from where the
+// loop was when it was read.
+std::string UsedCartridge() {
+  std::string image = CartridgeBuilder("work")
+                          .SetFirstSectorNumber(77)
+                          .PlaceRecord(40, 0, "", "", 0x02)
+                          .PlaceRecord(190, 0, "", "", 0x02)
+                          .AddFile("run", ProgramFile(std::string(700, '\x0E'), 10))
+                          .AddFile("old", CodeFile(32768, std::string(1500, 'o')))
+                          .AddFile("screen", CodeFile(16384, std::string(6912, 's')))
+                          .AddFile("notes", DataFile("N" + std::string(900, 'n')))
+                          .AddFile("draft", CodeFile(40000, std::string(3000, 'd')))
+                          .Scramble(5)
+                          .Build();
+  image[190 * kSector + 542] ^= 0x01;
+  for (size_t base = 0; base + kSector <= image.size(); base += kSector) {
+    const std::string name = image.substr(base + 19, 10);
+    if (name != "old       " && name != "draft     ") continue;
+    image[base + 15] = 0;
+    image[base + 17] = 0;
+    image[base + 18] = 0;
+    unsigned sum = 0;
+    for (size_t at = base + 15; at < base + 29; ++at) sum += static_cast<uint8_t>(image[at]);
+    image[base + 29] = static_cast<char>(sum % 255);
+    image[base + 30] ^= 0x55;
+  }
+  return image;
+}
+
+TEST(CliCheckTest, ACartridgeInUseIsSound) {
+  TempDir dir;
+  dir.Write("work.mdr", UsedCartridge());
+  const CliOutcome run = RunCli(dir.path(), {"check", "work.mdr"});
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  // run 2 records, screen 14, notes 2 used; old 3 and draft 6 erased, free
+  // with the 240 never written.
+  EXPECT_NE(run.out.find("  sectors: 18 used, 234 free, 2 formatting marks, 0 damaged\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("    formatting marks: 40, 190\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  totals: 18 used, 234 free, 2 bad sectors, 119808 free bytes\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("damaged sector"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err,
+            "kestrel: 1 cartridge, 3 files, 0 damaged sectors, 0 incomplete files, 0 failed\n");
+}
+
+// Each sector's verdict against libspectrum's own checksum test, on the
+// cartridge in use, the damaged one, and the one in use with more damage:
+// every sector libspectrum calls sound is used or free (a length over 512
+// aside, which is damaged whatever its checksums), every mark a mark, every
+// failing checksum damage of the same kind.
+TEST(CliCheckTest, VerdictsAgreeWithLibspectrum) {
+  if (testing::MdrChecksumsPath().empty()) GTEST_SKIP() << testing::kLibspectrumHint;
+  std::string worse = UsedCartridge();
+  worse[40 * kSector + 14] ^= 0x01;   // a mark whose header checksum fails
+  worse[41 * kSector + 100] ^= 0x01;  // a used sector's data
+  worse[42 * kSector + 3] ^= 0x01;    // a header
+  worse[43 * kSector + 20] ^= 0x01;   // a descriptor
+  worse[200 * kSector + 5] ^= 0x01;   // a free sector's header
+  worse[201 * kSector + 29] ^= 0x01;  // a free sector's descriptor
+  const std::map<std::string, std::string> images = {
+      {"work.mdr", UsedCartridge()}, {"damaged.mdr", DamagedImage()}, {"worse.mdr", worse}};
+  const std::map<int, std::string> damage_of = {{1, "header"}, {2, "descriptor"}, {3, "data"}};
+  TempDir dir;
+  for (const auto& [name, image] : images) dir.Write(name, image);
+  for (const auto& [name, image] : images) {
+    SCOPED_TRACE(name);
+    const json report =
+        json::parse(RunCli(dir.path(), {"check", "--json", name}).out)["cartridges"][0];
+    std::map<int, std::string> verdicts;
+    for (const char* kind : {"used", "free", "formatting_marks"}) {
+      for (const int sector : report["sectors"][kind]) verdicts[sector] = kind;
+    }
+    for (const json& damaged : report["sectors"]["damaged"]) {
+      verdicts[damaged["sector"]] = damaged["failing"][0];
+    }
+    const std::vector<int> libspectrum = testing::LibspectrumVerdicts(dir, name);
+    ASSERT_EQ(libspectrum.size(), image.size() / kSector);
+    int damaged = 0;
+    for (size_t sector = 0; sector < libspectrum.size(); ++sector) {
+      SCOPED_TRACE("sector " + std::to_string(sector));
+      const std::string& verdict = verdicts[static_cast<int>(sector)];
+      const size_t base = sector * kSector;
+      const int length =
+          static_cast<uint8_t>(image[base + 17]) + 256 * static_cast<uint8_t>(image[base + 18]);
+      if (libspectrum[sector] == -1) {
+        EXPECT_EQ(verdict, "formatting_marks");
+      } else if (libspectrum[sector] == 0 && length > 512) {
+        EXPECT_EQ(verdict, "length");
+      } else if (libspectrum[sector] == 0) {
+        EXPECT_EQ(verdict, length == 0 ? "free" : "used");
+      } else {
+        EXPECT_EQ(verdict, damage_of.at(libspectrum[sector]));
+      }
+      damaged += libspectrum[sector] > 0 || length > 512;
+    }
+    EXPECT_EQ(report["sectors"]["damaged"].size(), static_cast<size_t>(damaged));
+  }
 }
 
 // The numbers of the text report's totals line.

@@ -15,6 +15,7 @@
 
 #include "support/cli_process.h"
 #include "support/folder_tree.h"
+#include "support/libspectrum_reader.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
@@ -210,26 +211,10 @@ TEST_F(PackCommandTest, ForceReplacesTheImageByRenameNeverThroughIt) {
                                                    "keep.mdr", "link.mdr", "more.tap"}));
 }
 
-// The libspectrum reader built beside the program, run on `image`.
-struct ReaderRun {
-  int exit_status;
-  std::string output;
-};
-ReaderRun RunReader(const std::string& reader, const TempDir& dir, const std::string& image) {
-  const std::string command =
-      reader + " '" + dir.PathOf(image) + "' > '" + dir.PathOf("reader.out") + "' 2>&1";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("reader.out")};
-}
-
 TEST_F(PackCommandTest, LibspectrumFindsEverySectorSound) {
-  const std::string reader = (fs::path(KESTREL_BINARY).parent_path() / "mdr_checksums").string();
-  if (!fs::exists(reader)) {
-    GTEST_SKIP() << "mdr_checksums was not built: install the Debian package libspectrum-dev "
-                    "and configure again";
-  }
+  if (testing::MdrChecksumsPath().empty()) GTEST_SKIP() << testing::kLibspectrumHint;
   ASSERT_EQ(Pack({"-o", "cart.mdr", "Games.TAP", "more.tap"}).exit_status, 0);
-  const ReaderRun sound = RunReader(reader, dir_, "cart.mdr");
+  const testing::ReaderRun sound = testing::RunMdrChecksums(dir_, {"cart.mdr"});
   EXPECT_EQ(sound.exit_status, 0) << sound.output;
   EXPECT_EQ(sound.output, "254 of 254 sectors sound\n");
 
@@ -239,7 +224,7 @@ TEST_F(PackCommandTest, LibspectrumFindsEverySectorSound) {
   image[5 * kSector + 100] ^= 0x01;
   image[200 * kSector + 6] ^= 0x01;
   dir_.Write("damaged.mdr", image);
-  const ReaderRun damaged = RunReader(reader, dir_, "damaged.mdr");
+  const testing::ReaderRun damaged = testing::RunMdrChecksums(dir_, {"damaged.mdr"});
   EXPECT_EQ(damaged.exit_status, 1);
   EXPECT_NE(damaged.output.find("sector 5: "), std::string::npos) << damaged.output;
   EXPECT_NE(damaged.output.find("sector 200: "), std::string::npos) << damaged.output;

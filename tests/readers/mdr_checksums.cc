@@ -1,23 +1,29 @@
 // An independent reader of cartridge images: libspectrum, the emulators'
 // library, loads the image and checks every sector's checksums.
 //
-//   mdr_checksums CART.mdr
+//   mdr_checksums [--each] CART.mdr
 //
 // Prints "sector N: checksum check gives R" for each sector libspectrum finds
-// unsound, then "S of T sectors sound". Exit status: 0 when every sector is
-// sound, 1 when any is not, 2 when the image cannot be read or loaded.
+// unsound (with --each, for every sector), then "S of T sectors sound".
+// libspectrum's R is 0 for a sound sector, -1 for a formatting mark, 1, 2 or 3
+// for a failing header, descriptor or data checksum. Exit status: 0 when every
+// sector is sound, 1 when any is not, 2 when the image cannot be read or
+// loaded.
 #include <libspectrum.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mdr_checksums CART.mdr\n");
+  const bool each = argc == 3 && std::strcmp(argv[1], "--each") == 0;
+  if (argc != 2 && !each) {
+    std::fprintf(stderr, "usage: mdr_checksums [--each] CART.mdr\n");
     return 2;
   }
+  const char* path = argv[argc - 1];
   std::vector<unsigned char> bytes;
-  std::FILE* in = std::fopen(argv[1], "rb");
+  std::FILE* in = std::fopen(path, "rb");
   if (in != nullptr) {
     unsigned char buffer[4096];
     size_t got = 0;
@@ -26,7 +32,7 @@ int main(int argc, char** argv) {
     }
   }
   if (in == nullptr || std::ferror(in) || bytes.empty()) {
-    std::fprintf(stderr, "mdr_checksums: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "mdr_checksums: cannot read %s\n", path);
     if (in != nullptr) std::fclose(in);
     return 2;
   }
@@ -38,7 +44,7 @@ int main(int argc, char** argv) {
   libspectrum_microdrive* microdrive = libspectrum_microdrive_alloc();
   if (libspectrum_microdrive_mdr_read(microdrive, bytes.data(), bytes.size()) !=
       LIBSPECTRUM_ERROR_NONE) {
-    std::fprintf(stderr, "mdr_checksums: libspectrum does not take %s as an image\n", argv[1]);
+    std::fprintf(stderr, "mdr_checksums: libspectrum does not take %s as an image\n", path);
     libspectrum_microdrive_free(microdrive);
     return 2;
   }
@@ -47,11 +53,8 @@ int main(int argc, char** argv) {
   for (int sector = 0; sector < sectors; ++sector) {
     const int result =
         libspectrum_microdrive_checksum(microdrive, static_cast<libspectrum_byte>(sector));
-    if (result == 0) {
-      ++sound;
-    } else {
-      std::printf("sector %d: checksum check gives %d\n", sector, result);
-    }
+    if (result == 0) ++sound;
+    if (result != 0 || each) std::printf("sector %d: checksum check gives %d\n", sector, result);
   }
   std::printf("%d of %d sectors sound\n", sound, sectors);
   libspectrum_microdrive_free(microdrive);
