@@ -120,6 +120,95 @@ TEST_F(DamagedCartridgeTest, IncompleteFilesAreReported) {
   EXPECT_TRUE(SameBytes(FileTape(2), TapeOf(4, "text", text.substr(0, 512), 0, 0)));
 }
 
+// A record taken from a copy the Interface 1 would not read is said after
+// the entry and any incomplete line, one line per record in record order:
+// record 0 when the file's own sector is damaged, a later record when no
+// copy of it is sound. A damaged copy with a sound one beside it is no news.
+TEST_F(DamagedCartridgeTest, RecordsTakenFromDamagedCopiesAreSaid) {
+  const std::string program = ProgramFile(Bytes(1200, 2), 10);  // 3 records
+  const std::string code = CodeFile(32768, Bytes(700, 4));      // 2 records
+  CartridgeBuilder builder("cart");
+  builder.PlaceRecord(0, 0, "prog", program.substr(0, 512), 0x04)
+      .PlaceRecord(1, 1, "prog", program.substr(512, 512), 0x04)
+      .DamageSector(1)  // its only copy; record 2 is lost
+      .PlaceRecord(2, 0, "code", code.substr(0, 512), 0x04)
+      .PlaceRecord(3, 1, "code", code.substr(512), 0x06)
+      .PlaceRecord(4, 1, "code", code.substr(512), 0x06)
+      .DamageSector(3)
+      .DamageSector(4)
+      .PlaceRecord(5, 0, "fine", code.substr(0, 512), 0x04)
+      .PlaceRecord(6, 1, "fine", code.substr(512), 0x06)
+      .PlaceRecord(7, 1, "fine", code.substr(512), 0x06)
+      .DamageSector(6);  // a sound copy follows
+  std::string image = builder.Build();
+  image[2 * 543 + 6] ^= 0x01;  // "code"'s record 0: a header checksum that fails
+  const RunOutcome outcome = Run(image, "3");
+  EXPECT_EQ(FileRows(outcome),
+            (std::vector<std::string>{"name  1: prog", "  incomplete: record 2 not found",
+                                      "  damaged: record 1 fails its checksum", "changes=  0",
+                                      "name  2: code", "  damaged: record 0 fails its checksum",
+                                      "  damaged: record 1 fails its checksum", "name  3: fine",
+                                      "DONE!"}));
+  const std::string catalogue = dir_.Read("catalog.txt");
+  EXPECT_NE(catalogue.find("              lenght basic program: 1200\r\n"
+                           "  incomplete: record 2 not found\r\n"
+                           "  damaged: record 1 fails its checksum\r\n"
+                           "  syntax changes= 0 \r\n"),
+            std::string::npos)
+      << catalogue;
+  EXPECT_TRUE(
+      catalogue.ends_with("              start address: 32768\r\n"
+                          "  damaged: record 0 fails its checksum\r\n"
+                          "  damaged: record 1 fails its checksum\r\n\r\n"
+                          " 3  :bytes: *fine      *\r\n"
+                          "              lenght data block: 700\r\n"
+                          "              start address: 32768\r\n"))
+      << catalogue;
+  // The damaged copies are still what the files are made of.
+  EXPECT_TRUE(SameBytes(Extracted(2), code));
+  EXPECT_TRUE(SameBytes(Extracted(3), code));
+}
+
+// An image cut inside a file's 9-byte header stops the run when the
+// catalogue entry reads the header; the file keeps the bytes of it present.
+TEST_F(DamagedCartridgeTest, AHeaderCutShortKeepsWhatWasRead) {
+  const std::string image = CartridgeBuilder("cart")
+                                .SetSectorCount(2)
+                                .AddFile("first", CodeFile(16384, Bytes(100, 1)))
+                                .AddFile("cut", CodeFile(49152, Bytes(300, 2)))
+                                .Build()
+                                .substr(0, 543 + 30 + 4);  // type, length, start's low byte
+  dir_.Write("cart.mdr", image);
+  const RunOutcome outcome = RunInFolder(dir_.path(), "2\ncart\n\n");
+  ASSERT_TRUE(outcome.failure) << ScreenText(outcome);
+  EXPECT_EQ(outcome.failure->code(), 5);
+  EXPECT_TRUE(SameBytes(Extracted(2), image.substr(543 + 30)));
+  EXPECT_TRUE(SameBytes(Extracted(1), CodeFile(16384, Bytes(100, 1))));
+}
+
+// A one-byte program whose sector holds stale bytes where the data length
+// would be: the catalogue shows that length, so the file is incomplete by it,
+// and gets no tape.
+TEST_F(DamagedCartridgeTest, AOneByteProgramIsMeasuredByTheLengthItsEntryShows) {
+  std::string image = CartridgeBuilder("cart").PlaceRecord(0, 0, "tiny", "\x00"s).Build();
+  image[31] = '\xFC';
+  image[32] = '\xFC';
+  unsigned sum = 0;
+  for (size_t at = 30; at < 542; ++at) sum += static_cast<uint8_t>(image[at]);
+  image[542] = static_cast<char>(sum % 255);
+  const RunOutcome outcome = Run(image);
+  EXPECT_EQ(FileRows(outcome),
+            (std::vector<std::string>{"name  1: tiny", "  incomplete: record 1 not found",
+                                      "  no tape: file header cut short", "DONE!"}));
+  EXPECT_TRUE(dir_.Read("catalog.txt")
+                  .ends_with("              lenght data block: 64764\r\n"
+                             "              autostart: 0\r\n"
+                             "              lenght basic program: 0\r\n"
+                             "  incomplete: record 1 not found\r\n"
+                             "  no tape: file header cut short\r\n"));
+  EXPECT_EQ(Extracted(1), "\x00"s);
+}
+
 // A cartridge as real ones look: sectors numbered from wherever the loop
 // started, header flags of several writers, stale names in free sectors with
 // decayed data, a formatting mark, names of any byte, and a first file too

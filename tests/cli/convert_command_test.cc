@@ -50,15 +50,20 @@ std::string ToolImage(const std::string& kind) {
 }
 
 // Files of every fate: whole, incomplete (a saved file and a data file that
-// lost records), too long for a tape, and a file header cut short.
+// lost records), too long for a tape, a file header cut short, and a record
+// whose only copy is damaged.
 std::string FatesImage() {
   const std::string code = CodeFile(32768, std::string(1500, 'c'));
+  const std::string decayed = CodeFile(0, std::string(600, 'z'));
   return CartridgeBuilder("fates")
       .AddFile("whole", code)
       .AddFile("long", DataFile(std::string(130 * 512 + 100, 'L')))
       .PlaceRecord(200, 0, "cut", code.substr(0, 512), 0x04)
       .PlaceRecord(201, 0, "stream", "A" + std::string(100, 'd'), 0x04)
       .PlaceRecord(202, 0, "tiny", std::string("\x03\x10\x00\x00", 4))
+      .PlaceRecord(203, 0, "decayed", decayed.substr(0, 512), 0x04)
+      .PlaceRecord(204, 1, "decayed", decayed.substr(512), 0x06)
+      .DamageSector(204)
       .Build();
 }
 
@@ -152,7 +157,8 @@ TEST_P(CliConvertModeTest, FoldersHoldTheInteractiveConversionByteForByte) {
       "fates.mdr: file 3 \"cut\": incomplete, record 1 not found\n"
       "fates.mdr: file 4 \"stream\": incomplete, record 1 not found\n"
       "fates.mdr: file 5 \"tiny\": incomplete, record 1 not found\n"
-      "fates.mdr: file 5 \"tiny\": no tape (file header cut short)\n";
+      "fates.mdr: file 5 \"tiny\": no tape (file header cut short)\n"
+      "fates.mdr: file 6 \"decayed\": damaged, record 1 fails its checksum\n";
   EXPECT_TRUE(run.err.starts_with(notices)) << run.err;
 }
 
@@ -173,8 +179,8 @@ TEST(CliConvertTest, SummaryCountsFilesFormsAndFates) {
       RunCli(dir.path(), {"convert", "--strip-syntax", "fates.mdr", "demo.mdr"});
   EXPECT_EQ(stripped.exit_status, 1);
   EXPECT_TRUE(stripped.err.ends_with(
-      "kestrel: 2 cartridges, 12 files, 7 forms rewritten, 3 incomplete files, "
-      "0 damaged records, 2 files without a tape, 0 failed\n"))
+      "kestrel: 2 cartridges, 13 files, 7 forms rewritten, 3 incomplete files, "
+      "1 damaged record, 2 files without a tape, 0 failed\n"))
       << stripped.err;
 }
 
@@ -344,14 +350,13 @@ TEST(CliConvertTest, OneOrTwoJobsWriteTheSameAndReportInTheSameOrder) {
   EXPECT_EQ(run_one.err, run_two.err);
   EXPECT_TRUE(
       run_one.err.ends_with("missing.mdr: no such file\n"
-                            "kestrel: 25 cartridges, 256 files, 24 incomplete files, 0 damaged "
-                            "records, 16 files without a tape, "
-                            "1 failed\n"))
+                            "kestrel: 25 cartridges, 264 files, 24 incomplete files, 8 damaged "
+                            "records, 16 files without a tape, 1 failed\n"))
       << run_one.err;
   const auto files_one = TreeFiles(dir.PathOf("one"));
   // Each cartridge's folder, catalog.txt, tape.tap and its files' .bin and
-  // .tap files: 5 and 3 for the fates, 20 and 20 for bench, 7 and 7 for demo.
-  EXPECT_EQ(files_one.size(), 8u * (3 + 5 + 3) + 8 * (3 + 40) + 8 * (3 + 14));
+  // .tap files: 6 and 4 for the fates, 20 and 20 for bench, 7 and 7 for demo.
+  EXPECT_EQ(files_one.size(), 8u * (3 + 6 + 4) + 8 * (3 + 40) + 8 * (3 + 14));
   EXPECT_TRUE(files_one == TreeFiles(dir.PathOf("two")));
 }
 
