@@ -82,8 +82,6 @@ struct CartridgeCheck {
 
   int DamagedSectors() const;
   int IncompleteFiles() const;
-  // Damage a rescuer must know of: a damaged sector or an incomplete file.
-  bool HasDamage() const { return DamagedSectors() > 0 || IncompleteFiles() > 0; }
 };
 
 CartridgeCheck CheckCartridge(const CartridgeImage& image);

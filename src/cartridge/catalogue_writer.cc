@@ -109,7 +109,7 @@ void WriteChangesLine(TextSink& screen, int changes) {
 
 void WriteDataFileLength(TextSink& catalogue, int64_t size) {
   PrintText(catalogue, "                lenght of Datafile: ");
-  PrintNumber(catalogue, static_cast<double>(size));
+  PrintNumber(catalogue, size);
   EndLine(catalogue);
 }
 

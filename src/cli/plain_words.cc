@@ -41,10 +41,6 @@ std::string_view LocationWords(int location) {
   switch (location) {
     case location::kHeaderField:
       return "a header field lies past the image's end";
-    case location::kFileHeaderField:
-      return "a file header field lies past the file's end";
-    case location::kNumberText:
-      return "a number cannot be written";
     default:
       break;
   }

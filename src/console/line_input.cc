@@ -1,7 +1,6 @@
 #include "console/line_input.h"
 
 #include "console/program_end.h"
-#include "platform/number_text.h"
 
 namespace kestrel {
 namespace {
@@ -39,14 +38,6 @@ std::string KeyboardLine::TakeTextItem() {
   std::string item = text_.substr(position_, end - position_);
   position_ = end < text_.size() ? end + 1 : end;
   return item;
-}
-
-double KeyboardLine::TakeNumberItem() {
-  SkipBlanks();
-  const ScannedNumber number = ScanNumber(std::string_view(text_).substr(position_));
-  position_ += number.length;
-  SkipBlanksAndComma();
-  return number.value;
 }
 
 KeyboardLine ReadLine(Console& console, std::string_view prompt) {

@@ -21,8 +21,6 @@ class KeyboardLine {
   // The next text item: a quoted text, or the text up to the next comma
   // (trailing blanks kept); the empty text when the line is used up.
   std::string TakeTextItem();
-  // The next number item; text that is not a number gives 0.
-  double TakeNumberItem();
 
  private:
   void SkipBlanks();

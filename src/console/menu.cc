@@ -73,7 +73,7 @@ void ShowInformation(Console& console) {
     EndLine(sink);
   }
   EndLine(sink);
-  ReadLine(console, " press a key").TakeNumberItem();
+  ReadLine(console, " press a key");
 }
 
 // The menu loop: returns the chosen mode, having shown the information
@@ -114,7 +114,7 @@ void Finish(Console& console, Directory& directory, RunMode mode) {
   }
   PrintText(screen, "DONE!");
   EndLine(screen);
-  ReadLine(console, "").TakeNumberItem();
+  ReadLine(console, "");
 }
 
 // An image that is itself one of the outputs would be emptied by them.

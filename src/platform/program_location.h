@@ -22,13 +22,11 @@ inline constexpr int kClose = 4;
 
 // Operations without a stream.
 inline constexpr int kSetColours = 1201;
-inline constexpr int kNumberText = 1202;
 inline constexpr int kMakeWorkDirectory = 1312;
 inline constexpr int kEnterWorkDirectory = 1313;
 inline constexpr int kLeaveWorkDirectory = 1314;
 inline constexpr int kLockStartDirectory = 1315;
-inline constexpr int kHeaderField = 2250;      // a catalogue field past the image's end
-inline constexpr int kFileHeaderField = 3201;  // a tape header field past the file's end
+inline constexpr int kHeaderField = 2250;  // a catalogue field past the image's end
 
 }  // namespace kestrel::location
 

@@ -15,7 +15,7 @@ void PrintText(TextSink& sink, std::string_view text) {
   sink.Write(text);
 }
 
-void PrintNumber(TextSink& sink, double value) {
+void PrintNumber(TextSink& sink, int64_t value) {
   std::string text = NumberText(value);
   text.push_back(' ');
   PrintText(sink, text);

@@ -3,6 +3,7 @@
 #ifndef KESTREL_PLATFORM_TEXT_SINK_H_
 #define KESTREL_PLATFORM_TEXT_SINK_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace kestrel {
@@ -23,7 +24,7 @@ class TextSink {
 };
 
 void PrintText(TextSink& sink, std::string_view text);
-void PrintNumber(TextSink& sink, double value);
+void PrintNumber(TextSink& sink, int64_t value);
 void AdvanceZone(TextSink& sink);
 void TabTo(TextSink& sink, int position);
 void EndLine(TextSink& sink);

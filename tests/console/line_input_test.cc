@@ -31,18 +31,6 @@ TEST(KeyboardLineTest, TextItems) {
   }
 }
 
-TEST(KeyboardLineTest, NumberItems) {
-  struct Case {
-    const char* line;
-    double value;
-  };
-  const Case cases[] = {{"abc", 0}, {"", 0}, {" 42 , 7", 42}, {"-1.5e1x", -15}};
-  for (const Case& c : cases) {
-    KeyboardLine line(c.line);
-    EXPECT_EQ(line.TakeNumberItem(), c.value) << c.line;
-  }
-}
-
 class ReadLineTest : public ::testing::Test {
  protected:
   std::string Read(std::string keys, std::string_view prompt = "") {

@@ -324,8 +324,6 @@ void CheckItems(const std::string& line) {
   for (size_t i = 0; i <= line.size() + 1; ++i) taken += items.TakeTextItem().size();
   Check(taken <= line.size(), "items longer than their line");
   Check(items.TakeTextItem().empty(), "items do not come to the line's end");
-  KeyboardLine numbers(line);
-  for (size_t i = 0; i <= line.size(); ++i) numbers.TakeNumberItem();
 }
 
 // Reads lines until the program would end and checks each; the first lines

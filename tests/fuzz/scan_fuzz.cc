@@ -397,7 +397,7 @@ std::vector<ReportLine> ReportLinesOf(const MemoryCatalogue& catalogue) {
   return lines;
 }
 
-std::string NumberItem(double value) { return NumberText(value) + " "; }
+std::string NumberItem(int64_t value) { return NumberText(value) + " "; }
 
 std::string_view KindText(int type) {
   static constexpr std::string_view kKinds[] = {
@@ -509,7 +509,7 @@ void RunOnce(const uint8_t* data, size_t size) {
     if (report.forms) expected_lines.emplace_back("changes", NumberItem(*report.forms));
     if (data_file) {
       expected_lines.emplace_back("data length",
-                                  NumberItem(static_cast<double>(file.extracted.size())));
+                                  NumberItem(static_cast<int64_t>(file.extracted.size())));
     }
 
     const size_t header_size = data_file ? 0 : 9;
@@ -554,7 +554,7 @@ void RunOnce(const uint8_t* data, size_t size) {
     Check(entries <= found, "more catalogue entries than files found");
     const MemoryFile& file = files[entries - 1];
     const int64_t first = walk.files[entries - 1].sector * kSectorSize;
-    const MemoryCatalogue::Line title = {NumberItem(static_cast<double>(entries)),
+    const MemoryCatalogue::Line title = {NumberItem(static_cast<int64_t>(entries)),
                                          std::string(KindText(layout.Byte(first + kDataAt))), "*",
                                          file.name, "*"};
     Check(line == title, "a catalogue entry's title is not its file's number, kind and name");
