@@ -1,8 +1,8 @@
 #include "cartridge/catalogue_writer.h"
 
-#include "platform/failure.h"
+#include <optional>
+
 #include "platform/number_text.h"
-#include "platform/program_location.h"
 #include "tape/file_header.h"
 
 namespace kestrel {
@@ -19,24 +19,7 @@ void WriteDetail(TextSink& catalogue, std::string_view label, int value,
   EndLine(catalogue);
 }
 
-// The sector offset just past the last header field a file's entry shows.
-int64_t EntryEnd(int file_type) {
-  size_t end = 0;
-  if (file_type == file_header::kProgram) {
-    end = file_header::kSize;  // the autostart line and the program length
-  } else if (file_type == file_header::kBytes) {
-    end = file_header::kStartAddress + 2;
-  } else if (file_header::IsHeaderType(file_type)) {
-    end = file_header::kDataLength + 2;
-  }
-  return end == 0 ? 0 : sector::kRecordData + static_cast<int64_t>(end);
-}
-
 }  // namespace
-
-bool EntryFieldsPresent(const CartridgeImage& image, int64_t sector_offset, int file_type) {
-  return image.length() >= sector_offset + EntryEnd(file_type);
-}
 
 void WriteCartridgeLine(TextSink& catalogue, std::string_view cartridge_name) {
   PrintText(catalogue, "NAME CARTRIDGE: ");
@@ -47,15 +30,12 @@ void WriteCartridgeLine(TextSink& catalogue, std::string_view cartridge_name) {
   EndLine(catalogue);
 }
 
-void WriteFileEntry(TextSink& catalogue, const CartridgeImage& image, int64_t sector_offset,
+bool WriteFileEntry(TextSink& catalogue, const CartridgeImage& image, int64_t sector_offset,
                     int file_index, int file_type, std::string_view name) {
-  // A header value shown in the catalogue: two bytes, low first, 0 to 65535.
-  // A byte past the end of the image cannot be read.
+  // A header value shown in the catalogue: two bytes, low first, 0 to 65535,
+  // or nothing past the end of the image.
   auto field = [&](size_t header_offset) {
-    const std::optional<int> value =
-        image.WordAt(sector_offset + sector::kRecordData + static_cast<int64_t>(header_offset));
-    if (!value) Fail(error::kInvalidValue, location::kHeaderField);
-    return *value;
+    return image.WordAt(sector_offset + sector::kRecordData + static_cast<int64_t>(header_offset));
   };
   static constexpr std::string_view kTypeTexts[] = {
       " :program: ", " :number array: ", " :character array: ", " :bytes: "};
@@ -67,16 +47,24 @@ void WriteFileEntry(TextSink& catalogue, const CartridgeImage& image, int64_t se
   PrintText(catalogue, name);
   PrintText(catalogue, "*");
   EndLine(catalogue);
-  if (!file_header::IsHeaderType(file_type)) return;
-  WriteDetail(catalogue, "lenght data block:", field(file_header::kDataLength));
+  if (!file_header::IsHeaderType(file_type)) return true;
+  const std::optional<int> data_length = field(file_header::kDataLength);
+  if (!data_length) return false;
+  WriteDetail(catalogue, "lenght data block:", *data_length);
   if (file_type == file_header::kProgram) {
-    const int autostart = field(file_header::kAutostartLine);
-    WriteDetail(catalogue, "autostart:", autostart,
-                autostart >= file_header::kNoAutostart ? "(NO AUTOSTART)" : "");
-    WriteDetail(catalogue, "lenght basic program:", field(file_header::kProgramLength));
+    const std::optional<int> autostart = field(file_header::kAutostartLine);
+    if (!autostart) return false;
+    WriteDetail(catalogue, "autostart:", *autostart,
+                *autostart >= file_header::kNoAutostart ? "(NO AUTOSTART)" : "");
+    const std::optional<int> program_length = field(file_header::kProgramLength);
+    if (!program_length) return false;
+    WriteDetail(catalogue, "lenght basic program:", *program_length);
   } else if (file_type == file_header::kBytes) {
-    WriteDetail(catalogue, "start address:", field(file_header::kStartAddress));
+    const std::optional<int> start = field(file_header::kStartAddress);
+    if (!start) return false;
+    WriteDetail(catalogue, "start address:", *start);
   }
+  return true;
 }
 
 void WriteIncompleteLine(TextSink& sink, int missing_record) {

@@ -21,13 +21,10 @@ namespace kestrel {
 void WriteCartridgeLine(TextSink& catalogue, std::string_view cartridge_name);
 
 // A file's entry: an empty line, the title line with its kind, and the
-// detail lines of its file header, read from record 0's sector. A header
-// field past the image's end fails with code 5.
-void WriteFileEntry(TextSink& catalogue, const CartridgeImage& image, int64_t sector_offset,
+// detail lines of its file header, read from record 0's sector. The entry
+// stops at a header field past the image's end, and is then false.
+bool WriteFileEntry(TextSink& catalogue, const CartridgeImage& image, int64_t sector_offset,
                     int file_index, int file_type, std::string_view name);
-// Whether the image holds every header field the entry of a file of
-// `file_type` whose record 0 lies at `sector_offset` shows.
-bool EntryFieldsPresent(const CartridgeImage& image, int64_t sector_offset, int file_type);
 
 // "  incomplete: record n not found".
 void WriteIncompleteLine(TextSink& sink, int missing_record);

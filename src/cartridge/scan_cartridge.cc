@@ -37,15 +37,18 @@ ScanEnd ScanCartridge(const CartridgeImage& image, RunMode mode, ScanOutputs& ou
     outputs.BeginFile(file_index, name);
     // The catalogue keeps record 0 alone; so does a file whose type byte is
     // the image's last, which ends the scan, and one whose entry cannot be
-    // read whole, which stops it with a failure: what was read is kept.
+    // read whole, which ends it too: what was read is kept.
+    const std::string_view first_record = FirstRecordData(image, offset, record_length);
     const bool type_cut_short = image.length() <= offset + sector::kRecordData + 1;
-    const int file_type = type_cut_short ? 0 : *image.ByteAt(offset + sector::kRecordData);
-    if (mode == RunMode::kCatalogue || type_cut_short ||
-        !EntryFieldsPresent(image, offset, file_type)) {
-      outputs.WriteExtracted(file_index, FirstRecordData(image, offset, record_length));
+    if (mode == RunMode::kCatalogue || type_cut_short) {
+      outputs.WriteExtracted(file_index, first_record);
     }
     if (type_cut_short) return ScanEnd::kTypeCutShort;
-    WriteFileEntry(outputs.Catalogue(), image, offset, file_index, file_type, name);
+    const int file_type = *image.ByteAt(offset + sector::kRecordData);
+    if (!WriteFileEntry(outputs.Catalogue(), image, offset, file_index, file_type, name)) {
+      if (mode != RunMode::kCatalogue) outputs.WriteExtracted(file_index, first_record);
+      return ScanEnd::kHeaderCutShort;
+    }
     if (mode != RunMode::kCatalogue) {
       ConvertFile(image, FoundFile{file_index, offset, record_length, file_type, name}, mode,
                   outputs, reporter);

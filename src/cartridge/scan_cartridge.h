@@ -13,7 +13,7 @@ namespace kestrel {
 
 // Writes the catalogue and, in the converting modes, every file's extracted
 // bytes and tapes to `outputs`; tells `reporter` of each file. Returns how the
-// scan ended; failures are thrown as Failure.
+// scan ended.
 ScanEnd ScanCartridge(const CartridgeImage& image, RunMode mode, ScanOutputs& outputs,
                       ScanReporter& reporter);
 

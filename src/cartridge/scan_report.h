@@ -16,6 +16,9 @@ enum class ScanEnd {
   kNameCutShort,  // a file's name ran past the image's end
   kTypeCutShort,  // a file's type byte lay past the image's end
   kPastStandard,  // a file started beyond the sectors of a standard image
+  // A header field a file's catalogue entry shows lay past the image's end:
+  // the entry stops at it, and the file keeps its record 0.
+  kHeaderCutShort,
 };
 
 class ScanReporter {

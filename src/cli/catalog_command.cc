@@ -17,7 +17,10 @@ CartridgeOutcome Catalogue(const std::string& image) noexcept {
   const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
     MemoryOutputs outputs("\n");
     NoticeReporter reporter(image);
-    ScanCartridge(cartridge, RunMode::kCatalogue, outputs, reporter);
+    if (ScanCartridge(cartridge, RunMode::kCatalogue, outputs, reporter) ==
+        ScanEnd::kHeaderCutShort) {
+      return std::string(kHeaderCutShortWords);
+    }
     outcome.tally = reporter.tally();
     outcome.tally.cartridges = 1;
     outcome.output = outputs.catalogue().TakeText();

@@ -63,7 +63,9 @@ class Conversion {
     const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
       MemoryOutputs outputs("\r\n");
       NoticeReporter reporter(image);
-      ScanCartridge(cartridge, mode_, outputs, reporter);
+      if (ScanCartridge(cartridge, mode_, outputs, reporter) == ScanEnd::kHeaderCutShort) {
+        return std::string(kHeaderCutShortWords);
+      }
       outcome.tally = reporter.tally();
       outcome.tally.cartridges = 1;
       outcome.messages = reporter.messages();

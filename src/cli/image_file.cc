@@ -6,7 +6,6 @@
 
 #include "cartridge/cartridge_image.h"
 #include "cli/plain_words.h"
-#include "platform/failure.h"
 #include "platform/path_file.h"
 
 namespace kestrel {
@@ -61,8 +60,6 @@ std::string WorkOnCartridgeImage(const std::string& path,
     const CartridgeImage cartridge(std::span<const uint8_t>(
         reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
     return work(cartridge);
-  } catch (const Failure& failure) {
-    return FailureWords(failure);
   } catch (const std::bad_alloc&) {
     return "out of memory";
   } catch (const std::exception& exception) {

@@ -29,9 +29,12 @@ std::string NotAnImageWords(int64_t length);
 // Reads the image at `path`: an ordinary file of an image's length.
 ImageRead ReadCartridgeImage(const std::string& path);
 
+// What a scan that stopped at a header field past the image's end tells.
+inline constexpr char kHeaderCutShortWords[] = "a header field lies past the image's end";
+
 // Reads the image at `path` and does `work` on it. Gives what `work` gives
 // ("" when all went well, or what went wrong), or what kept the image from
-// being read, or the failure or exception `work` ended in, in plain words.
+// being read, or the exception `work` ended in, in plain words.
 std::string WorkOnCartridgeImage(const std::string& path,
                                  const std::function<std::string(const CartridgeImage&)>& work);
 

@@ -158,6 +158,9 @@ void RunProgram(Console& console, Directory& start) {
     outputs.Close();
     throw;
   }
+  // A header field past the image's end stops the run as a failure, with
+  // the streams closed as any failure closes them.
+  if (end == ScanEnd::kHeaderCutShort) Fail(error::kInvalidValue, location::kHeaderField);
   outputs.Close();
   switch (end) {
     case ScanEnd::kFinished:
@@ -169,6 +172,7 @@ void RunProgram(Console& console, Directory& start) {
       break;
     case ScanEnd::kTypeCutShort:
     case ScanEnd::kPastStandard:
+    case ScanEnd::kHeaderCutShort:
       break;  // silent ends
   }
 }

@@ -335,10 +335,7 @@ MemoryRun ScanInMemory(const std::string& image_bytes, RunMode mode) {
     void FileWithoutTape(int, TapeRefusal) override {}
   } reporter;
   MemoryRun run;
-  try {
-    run.finished = ScanCartridge(image, mode, run.outputs, reporter) == ScanEnd::kFinished;
-  } catch (const Failure&) {
-  }
+  run.finished = ScanCartridge(image, mode, run.outputs, reporter) == ScanEnd::kFinished;
   return run;
 }
 

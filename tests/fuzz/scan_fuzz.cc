@@ -33,7 +33,7 @@
 //     with the file's kind and name, and the lines of incomplete files,
 //     damaged records, syntax changes, data file lengths and files without a
 //     tape as the reports say;
-//   - the order of the calls to the outputs, and any failure but a header
+//   - the order of the calls to the outputs, and any stop but at a header
 //     field past the image's end (whose file keeps its record 0).
 #include <array>
 #include <cstddef>
@@ -51,9 +51,7 @@
 #include "cartridge/scan_cartridge.h"
 #include "cartridge/scan_report.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/failure.h"
 #include "platform/number_text.h"
-#include "platform/program_location.h"
 #include "support/memory_scan_outputs.h"
 #include "syntax/basic_tokens.h"
 #include "tape/file_header.h"
@@ -414,15 +412,9 @@ void RunOnce(const uint8_t* data, size_t size) {
 
   MemoryScanOutputs outputs;
   RecordingReporter reporter;
-  std::optional<ScanEnd> end;
-  try {
-    end = ScanCartridge(image, mode, outputs, reporter);
-  } catch (const Failure& failure) {
-    if (failure.code() != error::kInvalidValue || failure.location() != location::kHeaderField) {
-      Finding("the scan failed with code " + std::to_string(failure.code()) + " at " +
-              std::to_string(failure.location()));
-    }
-  }
+  // Nothing for a scan that stopped at a header field past the image's end.
+  std::optional<ScanEnd> end = ScanCartridge(image, mode, outputs, reporter);
+  if (end == ScanEnd::kHeaderCutShort) end.reset();
   if (!outputs.order_fault().empty()) Finding("outputs: " + outputs.order_fault());
   if (!reporter.fault().empty()) Finding("reports: " + reporter.fault());
 
