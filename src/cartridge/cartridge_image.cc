@@ -2,16 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/program_location.h"
-
 namespace kestrel {
-
-CartridgeImage CartridgeImage::Open(const Directory& directory, std::string_view name) {
-  CartridgeImage image;
-  image.file_ = LoadFile(directory, name, location::kCartridgeImage, kMaxImageLength);
-  image.bytes_ = image.file_.bytes;
-  return image;
-}
 
 std::optional<uint8_t> CartridgeImage::ByteAt(int64_t position) const {
   if (position < 0 || position >= length()) return std::nullopt;

@@ -10,9 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/directory.h"
-#include "platform/loaded_file.h"
-
 namespace kestrel {
 
 inline constexpr int64_t kSectorSize = 543;
@@ -86,17 +83,12 @@ constexpr bool IsDamaged(SectorVerdict verdict) {
 // The verdict on one whole sector of 543 bytes.
 SectorVerdict JudgeSector(std::string_view sector);
 
+// A view of an image's bytes, which the caller holds for as long as the view
+// is used; it never writes them.
 class CartridgeImage {
  public:
-  CartridgeImage() = default;
-  // Reads the named image whole, at once; it is never written. An image
-  // over kMaxImageLength fails with code 7.
-  static CartridgeImage Open(const Directory& directory, std::string_view name);
-  // An image held by the caller (tests and tools).
   explicit CartridgeImage(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-  // The file the image was read from (zero for an image held by the caller).
-  const FileIdentity& identity() const { return file_.identity; }
   int64_t length() const { return static_cast<int64_t>(bytes_.size()); }
   // The byte at `position`, or nothing past the end.
   std::optional<uint8_t> ByteAt(int64_t position) const;
@@ -120,7 +112,6 @@ class CartridgeImage {
   bool ChecksumsHold(int64_t sector_offset) const;
 
  private:
-  LoadedFile file_;
   std::span<const uint8_t> bytes_;
 };
 

@@ -89,12 +89,6 @@ void WriteSyntaxChangeLines(TextSink& catalogue, int changes) {
   EndLine(catalogue);
 }
 
-void WriteChangesLine(TextSink& screen, int changes) {
-  PrintText(screen, "changes= ");
-  PrintNumber(screen, changes);
-  EndLine(screen);
-}
-
 void WriteDataFileLength(TextSink& catalogue, int64_t size) {
   PrintText(catalogue, "                lenght of Datafile: ");
   PrintNumber(catalogue, size);

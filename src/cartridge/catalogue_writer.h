@@ -33,8 +33,6 @@ void WriteIncompleteLine(TextSink& sink, int missing_record);
 void WriteDamagedRecordLine(TextSink& sink, int record);
 // "  syntax changes= n" and the dotted line.
 void WriteSyntaxChangeLines(TextSink& catalogue, int changes);
-// The screen's "changes= n".
-void WriteChangesLine(TextSink& screen, int changes);
 // A data file's length.
 void WriteDataFileLength(TextSink& catalogue, int64_t size);
 // "  no tape: ..." with the reason.

@@ -12,6 +12,7 @@
 #include "console/screen_reporter.h"
 #include "console/work_directory_outputs.h"
 #include "platform/failure.h"
+#include "platform/loaded_file.h"
 #include "platform/program_location.h"
 #include "platform/work_directory.h"
 
@@ -118,10 +119,10 @@ void Finish(Console& console, Directory& directory, RunMode mode) {
 }
 
 // An image that is itself one of the outputs would be emptied by them.
-void RefuseImageThatIsAnOutput(const Directory& start, const CartridgeImage& image, RunMode mode) {
+void RefuseImageThatIsAnOutput(const Directory& start, const LoadedFile& image, RunMode mode) {
   for (const std::string_view output : {"catalog.txt", "tape.tap"}) {
     if (output == "tape.tap" && mode == RunMode::kCatalogue) continue;
-    if (start.IdentityOf(output) == image.identity()) {
+    if (start.IdentityOf(output) == image.identity) {
       Fail(error::kAccessDenied, location::kCartridgeImage + location::kOpen);
     }
   }
@@ -135,8 +136,12 @@ void RunProgram(Console& console, Directory& start) {
   const std::optional<RunMode> mode = ChooseMode(console, start);
   if (!mode) return;
   const std::string name = AskCartridgeName(console);
-  const CartridgeImage image = CartridgeImage::Open(start, name + ".mdr");
-  RefuseImageThatIsAnOutput(start, image, *mode);
+  // The image is read whole, at once; nothing done to the file afterwards
+  // changes the run. An image over kMaxImageLength fails with code 7.
+  const LoadedFile image_file =
+      LoadFile(start, name + ".mdr", location::kCartridgeImage, kMaxImageLength);
+  RefuseImageThatIsAnOutput(start, image_file, *mode);
+  const CartridgeImage image(image_file.bytes);
   // "tape.tap" is made only once a cartridge has opened, so that a mistyped
   // name leaves an earlier one as it was.
   ByteFile combined_tape;

@@ -19,7 +19,11 @@ void ScreenReporter::FileIncomplete(int, int missing_record) {
 
 void ScreenReporter::RecordDamaged(int, int record) { WriteDamagedRecordLine(screen_, record); }
 
-void ScreenReporter::FormsRewritten(int, int count) { WriteChangesLine(screen_, count); }
+void ScreenReporter::FormsRewritten(int, int count) {
+  PrintText(screen_, "changes= ");
+  PrintNumber(screen_, count);
+  EndLine(screen_);
+}
 
 void ScreenReporter::FileWithoutTape(int, TapeRefusal refusal) {
   WriteNoTapeLine(screen_, refusal);
