@@ -23,6 +23,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/console/terminal_session_test.cc
   tests/console/terminal_test.cc
   tests/console/transcript_test.cc
+  tests/layers_test.cc
   tests/platform/directory_test.cc
   tests/platform/full_disk_test.cc
   tests/tape/fuse_tools_test.cc
@@ -42,7 +43,8 @@ list(REMOVE_ITEM KESTREL_WINDOWS_TEST_SOURCES ${KESTREL_POSIX_ONLY_TESTS})
 
 add_executable(kestrel_tests ${KESTREL_WINDOWS_TEST_SOURCES})
 target_include_directories(kestrel_tests PRIVATE tests)
-target_link_libraries(kestrel_tests PRIVATE kestrel_testkit gtest gtest_main gmock)
+target_link_libraries(kestrel_tests PRIVATE kestrel_testkit kestrel_console kestrel_cli
+  CLI11::CLI11 nlohmann_json::nlohmann_json gtest gtest_main gmock)
 target_link_options(kestrel_tests PRIVATE -static)
 target_compile_definitions(kestrel_tests PRIVATE
   KESTREL_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "syntax/basic_tokens.h"
 #include "testkit/basic_program_builder.h"
 #include "testkit/cartridge_builder.h"

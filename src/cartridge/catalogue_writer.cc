@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/number_text.h"
+#include "print/number_text.h"
 #include "tape/file_header.h"
 
 namespace kestrel {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "cartridge/cartridge_image.h"
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 #include "tape/tape_block.h"
 
 namespace kestrel {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 namespace kestrel {
 

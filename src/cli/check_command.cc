@@ -1,7 +1,5 @@
 #include "cli/check_command.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cartridge/cartridge_check.h"
 #include "cartridge/cartridge_image.h"
 #include "cli/batch_output.h"
@@ -14,7 +12,7 @@ namespace {
 
 struct CheckOutcome {
   CartridgeOutcome cartridge;
-  nlohmann::json report;  // with --json
+  CheckedImage checked;  // with --json
 };
 
 CheckOutcome Check(const std::string& image, bool json) noexcept {
@@ -27,15 +25,16 @@ CheckOutcome Check(const std::string& image, bool json) noexcept {
     tally.damaged_sectors = check.DamagedSectors();
     tally.incomplete_files = check.IncompleteFiles();
     if (json) {
-      outcome.report = CheckReportJson(image, check);
+      outcome.checked.check = check;
     } else {
       outcome.cartridge.output = CheckReportText(image, check);
     }
     return std::string();
   });
+  outcome.checked.image = image;
   if (!problem.empty()) {
     outcome.cartridge = FailedCartridge(image, problem);
-    if (json) outcome.report = {{"image", image}, {"error", problem}};
+    outcome.checked.error = problem;
   }
   return outcome;
 }
@@ -44,7 +43,7 @@ CheckOutcome Check(const std::string& image, bool json) noexcept {
 
 int RunCheck(const CheckOptions& options) {
   BatchOutput output("checking", options.images);
-  nlohmann::json reports = nlohmann::json::array();
+  std::vector<CheckedImage> checked;
   bool any_shown = false;
   RunBatch<CheckOutcome>(
       static_cast<int>(options.images.size()), options.jobs,
@@ -52,7 +51,7 @@ int RunCheck(const CheckOptions& options) {
       [&](int, CheckOutcome& outcome) {
         output.Take(outcome.cartridge);
         if (options.json) {
-          reports.push_back(std::move(outcome.report));
+          checked.push_back(std::move(outcome.checked));
         } else if (!outcome.cartridge.output.empty()) {
           // Reports are parted by an empty line.
           output.Out(std::string(any_shown ? "\n" : "") + outcome.cartridge.output);
@@ -60,21 +59,7 @@ int RunCheck(const CheckOptions& options) {
         }
       },
       output.Hooks(nullptr));
-  if (options.json) {
-    const RunTally& tally = output.tally();
-    const nlohmann::json document = {
-        {"cartridges", std::move(reports)},
-        {"summary",
-         {{"cartridges", tally.cartridges},
-          {"failed", tally.failed},
-          {"files", tally.files},
-          {"damaged_sectors", tally.damaged_sectors},
-          {"incomplete_files", tally.incomplete_files}}},
-    };
-    // Names of files that are not UTF-8 are shown with U+FFFD in place of
-    // the bytes that are not.
-    output.Out(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
-  }
+  if (options.json) output.Out(CheckDocumentJson(checked, output.tally()));
   return output.Finish(SummaryKind::kCheck);
 }
 

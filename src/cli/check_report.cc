@@ -1,5 +1,7 @@
 #include "cli/check_report.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cli/shown_bytes.h"
 
 namespace kestrel {
@@ -155,6 +157,8 @@ std::string CheckReportText(const std::string& image, const CartridgeCheck& chec
   return text;
 }
 
+namespace {
+
 nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& check) {
   using nlohmann::json;
   const SectorLists lists = ListSectors(check);
@@ -211,6 +215,27 @@ nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& c
         {"bad", check.totals.bad},
         {"free_bytes", check.totals.free_bytes}}},
   };
+}
+
+}  // namespace
+
+std::string CheckDocumentJson(const std::vector<CheckedImage>& images, const RunTally& tally) {
+  nlohmann::json reports = nlohmann::json::array();
+  for (const CheckedImage& checked : images) {
+    reports.push_back(checked.check ? CheckReportJson(checked.image, *checked.check)
+                                    : nlohmann::json{{"image", checked.image},
+                                                     {"error", checked.error}});
+  }
+  const nlohmann::json document = {
+      {"cartridges", std::move(reports)},
+      {"summary",
+       {{"cartridges", tally.cartridges},
+        {"failed", tally.failed},
+        {"files", tally.files},
+        {"damaged_sectors", tally.damaged_sectors},
+        {"incomplete_files", tally.incomplete_files}}},
+  };
+  return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace kestrel

@@ -20,11 +20,12 @@
 #ifndef KESTREL_CLI_CHECK_REPORT_H_
 #define KESTREL_CLI_CHECK_REPORT_H_
 
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cartridge/cartridge_check.h"
+#include "cli/run_tally.h"
 
 namespace kestrel {
 
@@ -36,15 +37,26 @@ std::string FileKind(int type);
 
 std::string CheckReportText(const std::string& image, const CartridgeCheck& check);
 
+// One cartridge of a run: its check, or what kept it from being checked.
+struct CheckedImage {
+  std::string image;
+  std::optional<CartridgeCheck> check;
+  std::string error;
+};
+
+// The JSON document of a run: {"cartridges": [...], "summary": {"cartridges",
+// "failed", "files", "damaged_sectors", "incomplete_files"}}, each cartridge
+// {"image", "error"} or its report:
 // {"image", "sector_count", "write_protect_byte", "write_protected",
 //  "cartridge_name", "sectors": {"used", "free", "formatting_marks",
-//  "damaged": [{"sector", "number", "failing": ["header", "descriptor",
-//  "data"]}]}, "files": [{"number", "sector", "name", "name_bytes", "kind",
+//  "damaged": [{"sector", "number", "failing": ["header" | "descriptor" |
+//  "length" | "data"], "claimed_length" with "length"}]}, "files": [{"number", "sector", "name", "name_bytes", "kind",
 //  "type", "length", "records_expected", "records_found", "missing_records",
 //  "complete", "records_without_sound_copy", "duplicate_copies": [{"record",
 //  "copies"}]}], "totals": {"used", "free", "bad", "free_bytes"}}. Names are
 // shown as in the text report; "name_bytes" holds a name's bytes as numbers.
-nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& check);
+// Names that are not UTF-8 show U+FFFD for the bytes that are not.
+std::string CheckDocumentJson(const std::vector<CheckedImage>& images, const RunTally& tally);
 
 }  // namespace kestrel
 

@@ -1,5 +1,6 @@
 #include "cli/pack_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>

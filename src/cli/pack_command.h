@@ -3,11 +3,14 @@
 #ifndef KESTREL_CLI_PACK_COMMAND_H_
 #define KESTREL_CLI_PACK_COMMAND_H_
 
-#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace kestrel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 namespace kestrel {
 

@@ -6,7 +6,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 namespace kestrel {
 

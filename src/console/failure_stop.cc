@@ -2,7 +2,7 @@
 
 #include "console/colours.h"
 #include "console/colours.h"
-#include "platform/number_text.h"
+#include "print/number_text.h"
 
 namespace kestrel {
 

@@ -2,7 +2,7 @@
 #ifndef KESTREL_CONSOLE_FAILURE_STOP_H_
 #define KESTREL_CONSOLE_FAILURE_STOP_H_
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "console/screen.h"
 
 namespace kestrel {

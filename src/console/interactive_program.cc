@@ -14,7 +14,7 @@
 #include "console/terminal.h"
 #include "console/transcript.h"
 #include "platform/directory.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/standard_streams.h"
 
 namespace kestrel {

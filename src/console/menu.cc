@@ -11,9 +11,9 @@
 #include "console/program_end.h"
 #include "console/screen_reporter.h"
 #include "console/work_directory_outputs.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/loaded_file.h"
-#include "platform/program_location.h"
+#include "failure/program_location.h"
 #include "platform/work_directory.h"
 
 namespace kestrel {

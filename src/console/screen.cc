@@ -1,7 +1,7 @@
 #include "console/screen.h"
 
-#include "platform/failure.h"
-#include "platform/program_location.h"
+#include "failure/failure.h"
+#include "failure/program_location.h"
 
 namespace kestrel {
 

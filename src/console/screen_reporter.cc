@@ -1,7 +1,7 @@
 #include "console/screen_reporter.h"
 
 #include "cartridge/catalogue_writer.h"
-#include "platform/number_text.h"
+#include "print/number_text.h"
 
 namespace kestrel {
 

@@ -5,7 +5,7 @@
 #define KESTREL_CONSOLE_SCREEN_REPORTER_H_
 
 #include "cartridge/scan_report.h"
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 namespace kestrel {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/close_handle.h"
-#include "platform/failure.h"
-#include "platform/program_location.h"
+#include "failure/failure.h"
+#include "failure/program_location.h"
 #include "platform/write_all.h"
 
 namespace kestrel {

@@ -4,7 +4,7 @@
 #define KESTREL_PLATFORM_TEXT_FILE_H_
 
 #include "platform/byte_file.h"
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 namespace kestrel {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 namespace kestrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "cartridge/cartridge_image.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "testkit/basic_program_builder.h"
 
 namespace kestrel {

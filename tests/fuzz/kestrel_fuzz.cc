@@ -79,8 +79,8 @@
 #include "console/screen.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/directory.h"
-#include "platform/failure.h"
-#include "platform/program_location.h"
+#include "failure/failure.h"
+#include "failure/program_location.h"
 #include "support/memory_scan_outputs.h"
 
 namespace kestrel {

@@ -51,7 +51,7 @@
 #include "cartridge/scan_cartridge.h"
 #include "cartridge/scan_report.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/number_text.h"
+#include "print/number_text.h"
 #include "support/memory_scan_outputs.h"
 #include "syntax/basic_tokens.h"
 #include "tape/file_header.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/directory.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "support/test_support.h"
 
 namespace kestrel {

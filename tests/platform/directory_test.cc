@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/loaded_file.h"
 #include "support/test_support.h"
 

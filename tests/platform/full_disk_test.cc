@@ -3,7 +3,7 @@
 
 #include "platform/byte_file.h"
 #include "platform/directory.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 namespace kestrel {
 namespace {

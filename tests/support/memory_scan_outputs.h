@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cartridge/scan_outputs.h"
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 namespace kestrel::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/program_end.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 

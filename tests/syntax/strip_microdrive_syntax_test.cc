@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/directory.h"
-#include "platform/failure.h"
-#include "platform/text_sink.h"
+#include "failure/failure.h"
+#include "print/text_sink.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "syntax/basic_tokens.h"
 
 namespace kestrel {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 namespace kestrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/directory.h"
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/loaded_file.h"
 #include "support/test_support.h"
 

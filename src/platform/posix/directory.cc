@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 #include "platform/posix/folder_entries.h"
-#include "platform/program_location.h"
+#include "failure/program_location.h"
 
 namespace kestrel {
 namespace {

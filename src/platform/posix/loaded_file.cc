@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/failure.h"
-#include "platform/program_location.h"
+#include "failure/failure.h"
+#include "failure/program_location.h"
 #include "platform/read_to_end.h"
 
 namespace kestrel {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 namespace kestrel {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/failure.h"
-#include "platform/program_location.h"
+#include "failure/failure.h"
+#include "failure/program_location.h"
 #include "platform/windows/folder_paths.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/win32_error.h"

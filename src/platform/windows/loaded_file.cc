@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/failure.h"
-#include "platform/program_location.h"
+#include "failure/failure.h"
+#include "failure/program_location.h"
 #include "platform/read_to_end.h"
 #include "platform/windows/win32_error.h"
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 namespace kestrel {
 namespace {

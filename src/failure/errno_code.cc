@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "platform/failure.h"
+#include "failure/failure.h"
 
 namespace kestrel {
 

@@ -2,8 +2,8 @@
 // each operation on it an offset, so that a number names both the file and what
 // was being done to it (3403: writing a per-file tape image). Operations that
 // touch no stream have numbers of their own.
-#ifndef KESTREL_PLATFORM_PROGRAM_LOCATION_H_
-#define KESTREL_PLATFORM_PROGRAM_LOCATION_H_
+#ifndef KESTREL_FAILURE_PROGRAM_LOCATION_H_
+#define KESTREL_FAILURE_PROGRAM_LOCATION_H_
 
 namespace kestrel::location {
 
@@ -30,4 +30,4 @@ inline constexpr int kHeaderField = 2250;  // a catalogue field past the image's
 
 }  // namespace kestrel::location
 
-#endif  // KESTREL_PLATFORM_PROGRAM_LOCATION_H_
+#endif  // KESTREL_FAILURE_PROGRAM_LOCATION_H_

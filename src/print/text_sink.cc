@@ -1,8 +1,8 @@
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 #include <string>
 
-#include "platform/number_text.h"
+#include "print/number_text.h"
 
 namespace kestrel {
 

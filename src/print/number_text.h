@@ -1,7 +1,7 @@
 // The one text form of a number, used for everything printed and for the
 // names of the extracted files and tape images.
-#ifndef KESTREL_PLATFORM_NUMBER_TEXT_H_
-#define KESTREL_PLATFORM_NUMBER_TEXT_H_
+#ifndef KESTREL_PRINT_NUMBER_TEXT_H_
+#define KESTREL_PRINT_NUMBER_TEXT_H_
 
 #include <cstdint>
 #include <string>
@@ -14,4 +14,4 @@ std::string NumberText(int64_t value);
 
 }  // namespace kestrel
 
-#endif  // KESTREL_PLATFORM_NUMBER_TEXT_H_
+#endif  // KESTREL_PRINT_NUMBER_TEXT_H_

@@ -1,4 +1,4 @@
-#include "platform/text_sink.h"
+#include "print/text_sink.h"
 
 #include <gtest/gtest.h>
 

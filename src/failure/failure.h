@@ -1,7 +1,7 @@
 // A failed operation, with the error code shown to the user. It unwinds to
 // the face that started the work, closing every stream on the way.
-#ifndef KESTREL_PLATFORM_FAILURE_H_
-#define KESTREL_PLATFORM_FAILURE_H_
+#ifndef KESTREL_FAILURE_FAILURE_H_
+#define KESTREL_FAILURE_FAILURE_H_
 
 #include <exception>
 
@@ -48,4 +48,4 @@ int ErrorCodeForErrno(int err);
 
 }  // namespace kestrel
 
-#endif  // KESTREL_PLATFORM_FAILURE_H_
+#endif  // KESTREL_FAILURE_FAILURE_H_

@@ -1,4 +1,4 @@
-#include "platform/number_text.h"
+#include "print/number_text.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Item output on a text sink (the screen or a text file) with the column rules
 // that fix the exact spacing of everything the program shows and writes.
-#ifndef KESTREL_PLATFORM_TEXT_SINK_H_
-#define KESTREL_PLATFORM_TEXT_SINK_H_
+#ifndef KESTREL_PRINT_TEXT_SINK_H_
+#define KESTREL_PRINT_TEXT_SINK_H_
 
 #include <cstdint>
 #include <string_view>
@@ -31,4 +31,4 @@ void EndLine(TextSink& sink);
 
 }  // namespace kestrel
 
-#endif  // KESTREL_PLATFORM_TEXT_SINK_H_
+#endif  // KESTREL_PRINT_TEXT_SINK_H_
