@@ -3,10 +3,11 @@
 // only the command-line face sees CLI11 and nlohmann-json, in its sources and
 // not its headers.
 //
-//   failure, print     (the bottom: nothing of the project)
+//   bytes, failure,    the bottom: nothing of the project
+//   print
 //   platform           failure, print
 //   tape, syntax,      the core: each other (tape below syntax below
-//   cartridge          cartridge) and print; no platform, no face
+//   cartridge          cartridge), bytes and print; no platform, no face
 //   console, cli       the faces: the core, platform, print; the pgm-ctr
 //                      numbers of failure are the interactive face's only
 //   testkit            the core and failure (tests and tools only)
@@ -27,15 +28,17 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"bytes", {"bytes"}},
     {"failure", {"failure"}},
     {"print", {"print"}},
     {"platform", {"platform", "failure", "print"}},
-    {"tape", {"tape", "print"}},
-    {"syntax", {"syntax", "tape"}},
-    {"cartridge", {"cartridge", "tape", "syntax", "print"}},
-    {"console", {"console", "cartridge", "tape", "syntax", "print", "platform", "failure"}},
-    {"cli", {"cli", "cartridge", "tape", "syntax", "print", "platform"}},
-    {"testkit", {"testkit", "cartridge", "tape", "syntax", "print", "failure"}},
+    {"tape", {"tape", "bytes", "print"}},
+    {"syntax", {"syntax", "tape", "bytes"}},
+    {"cartridge", {"cartridge", "tape", "syntax", "bytes", "print"}},
+    {"console",
+     {"console", "cartridge", "tape", "syntax", "bytes", "print", "platform", "failure"}},
+    {"cli", {"cli", "cartridge", "tape", "syntax", "bytes", "print", "platform"}},
+    {"testkit", {"testkit", "cartridge", "tape", "syntax", "bytes", "print", "failure"}},
 };
 
 // The project headers and the outside libraries a file includes.

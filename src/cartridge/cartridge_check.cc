@@ -11,16 +11,13 @@
 namespace kestrel {
 namespace {
 
-// Record numbers are one byte.
-constexpr int kRecordNumbers = 256;
-
 SectorCheck CheckSector(const CartridgeImage& image, int index) {
   const int64_t offset = index * kSectorSize;
   SectorCheck check;
   check.index = index;
   check.number = *image.ByteAt(offset + sector::kSectorNumber);
   check.verdict = image.Verdict(offset);
-  check.record_length = *image.WordAt(offset + sector::kRecordLength);
+  check.record_length = image.DescriptorAt(offset)->length;
   return check;
 }
 
@@ -48,7 +45,64 @@ struct HeldRecord {
   bool ends_file;
 };
 
-// `named` holds every record of the file's name in the sectors searched.
+// How many sectors hold each record number of a file, and the lowest number
+// among them whose record carries the end-of-file flag.
+struct RecordCensus {
+  std::array<int, kMaxRecordNumber + 1> copies{};
+  std::optional<int> last_record;
+};
+
+// `named` holds every record of the file's name in the sectors searched;
+// `first`, its record 0, is counted even where it lies beyond them.
+RecordCensus TakeCensus(const std::vector<const HeldRecord*>& named, const HeldRecord& first) {
+  RecordCensus census;
+  auto count = [&](const HeldRecord& copy) {
+    ++census.copies[static_cast<size_t>(copy.number)];
+    if (copy.ends_file && (!census.last_record || copy.number < *census.last_record)) {
+      census.last_record = copy.number;
+    }
+  };
+  bool first_counted = false;
+  for (const HeldRecord* copy : named) {
+    count(*copy);
+    first_counted = first_counted || copy->sector == first.sector;
+  }
+  if (!first_counted) count(first);
+  return census;
+}
+
+// The records a file should have: up to its first last-record mark, or
+// failing that as many as a saved file's header (`declared` data bytes, -1
+// for a data file) needs.
+std::optional<int> ExpectedRecords(const RecordCensus& census, int declared) {
+  if (census.last_record) return *census.last_record + 1;
+  if (declared < 0) return std::nullopt;
+  const int bytes = static_cast<int>(file_header::kSize) + declared;
+  return std::max(1, (bytes + kMaxRecordLength - 1) / kMaxRecordLength);
+}
+
+// The found, missing and duplicated record numbers below the expected count,
+// or below the highest number found when that is not known.
+void TallyRecords(const RecordCensus& census, FileCheck& file) {
+  int limit = 0;
+  if (file.records_expected) {
+    limit = *file.records_expected;
+  } else {
+    for (int number = 0; number <= kMaxRecordNumber; ++number) {
+      if (census.copies[static_cast<size_t>(number)] > 0) limit = number + 1;
+    }
+  }
+  for (int number = 0; number < limit; ++number) {
+    const int held = census.copies[static_cast<size_t>(number)];
+    if (held == 0) {
+      file.missing_records.push_back(number);
+      continue;
+    }
+    ++file.records_found;
+    if (held > 1) file.duplicates.push_back({number, held});
+  }
+}
+
 FileCheck CheckFile(const CartridgeImage& image, const std::vector<const HeldRecord*>& named,
                     const HeldRecord& first, int index) {
   const int64_t first_offset = first.sector * kSectorSize;
@@ -58,47 +112,14 @@ FileCheck CheckFile(const CartridgeImage& image, const std::vector<const HeldRec
   file.name = std::string(first.name);
   file.type = *image.ByteAt(first_offset + sector::kRecordData);
   const bool data_file = !file_header::IsHeaderType(file.type);
-
-  std::array<int, kRecordNumbers> copies{};
-  std::optional<int> last_record;
-  auto count = [&](const HeldRecord& copy) {
-    ++copies[static_cast<size_t>(copy.number)];
-    if (copy.ends_file && (!last_record || copy.number < *last_record)) last_record = copy.number;
-  };
-  bool first_counted = false;
-  for (const HeldRecord* copy : named) {
-    count(*copy);
-    first_counted = first_counted || copy->sector == first.sector;
-  }
-  if (!first_counted) count(first);  // a record 0 beyond the sectors searched
-
   // The data length the catalogue shows, from record 0's (whole) sector.
   const int declared = data_file ? -1
                                  : *image.WordAt(first_offset + sector::kRecordData +
                                                  static_cast<int64_t>(file_header::kDataLength));
-  if (last_record) {
-    file.records_expected = *last_record + 1;
-  } else if (declared >= 0) {
-    const int bytes = static_cast<int>(file_header::kSize) + declared;
-    file.records_expected = std::max(1, (bytes + kMaxRecordLength - 1) / kMaxRecordLength);
-  }
-  int limit = 0;
-  if (file.records_expected) {
-    limit = *file.records_expected;
-  } else {
-    for (int number = 0; number < kRecordNumbers; ++number) {
-      if (copies[static_cast<size_t>(number)] > 0) limit = number + 1;
-    }
-  }
-  for (int number = 0; number < limit; ++number) {
-    const int held = copies[static_cast<size_t>(number)];
-    if (held == 0) {
-      file.missing_records.push_back(number);
-      continue;
-    }
-    ++file.records_found;
-    if (held > 1) file.duplicates.push_back({number, held});
-  }
+
+  const RecordCensus census = TakeCensus(named, first);
+  file.records_expected = ExpectedRecords(census, declared);
+  TallyRecords(census, file);
 
   const GatheredFile gathered = GatherRecords(image, first_offset, first.length, first.name);
   file.complete = gathered.complete;
@@ -141,9 +162,8 @@ CartridgeCheck CheckCartridge(const CartridgeImage& image) {
     const int64_t offset = sector.index * kSectorSize;
     const std::optional<RecordDescriptor> record = image.RecordAt(offset);
     if (!record) continue;
-    const uint8_t flags = *image.ByteAt(offset + sector::kRecordFlags);
-    held.push_back({sector.index, record->number, record->length, record->name,
-                    (flags & kEndOfFileFlag) != 0});
+    held.push_back(
+        {sector.index, record->number, record->length, record->name, record->EndsFile()});
     if (sector.index < kSectorCount) searched = held.size();
     // The scan ends after the first file past the standard sectors.
     if (record->number == 0 && sector.index >= kSectorCount) break;

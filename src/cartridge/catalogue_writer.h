@@ -13,7 +13,7 @@
 
 #include "cartridge/cartridge_image.h"
 #include "print/text_sink.h"
-#include "tape/tape_block.h"
+#include "tape/tape_conversion.h"
 
 namespace kestrel {
 

@@ -4,7 +4,7 @@
 #include "cartridge/gather_records.h"
 #include "syntax/microdrive_forms.h"
 #include "tape/file_header.h"
-#include "tape/tape_block.h"
+#include "tape/tape_conversion.h"
 
 namespace kestrel {
 

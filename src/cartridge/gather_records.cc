@@ -9,12 +9,9 @@
 namespace kestrel {
 namespace {
 
-// Record numbers are one byte: a file has at most 255 further records.
-constexpr int kMaxRecordNumber = 255;
-
 bool EndsFile(const CartridgeImage& image, int64_t sector_offset) {
-  const std::optional<uint8_t> flags = image.ByteAt(sector_offset + sector::kRecordFlags);
-  return flags && (*flags & kEndOfFileFlag) != 0;
+  const std::optional<RecordDescriptor> descriptor = image.DescriptorAt(sector_offset);
+  return descriptor && descriptor->EndsFile();
 }
 
 // Of the sectors holding one record (ascending), the one to take: the first
@@ -75,9 +72,9 @@ GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, i
     if (sectors.empty()) break;
     const int sector = ChooseCopy(image, sectors, from);
     const int64_t offset = sector * kSectorSize;
-    file.bytes.append(
-        image.BytesAt(offset + sector::kRecordData, *image.WordAt(offset + sector::kRecordLength)));
-    file.ends_file = EndsFile(image, offset);
+    const RecordDescriptor record = *image.RecordAt(offset);
+    file.bytes.append(image.BytesAt(offset + sector::kRecordData, record.length));
+    file.ends_file = record.EndsFile();
     if (!image.HoldsSoundRecord(offset)) file.damaged_records.push_back(number);
     from = sector + 1;
   }

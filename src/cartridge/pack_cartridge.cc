@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "bytes/little_endian.h"
 #include "tape/file_header.h"
-#include "tape/tape_block.h"
+#include "tape/tape_conversion.h"
 
 namespace kestrel {
 namespace {
-
-constexpr uint8_t kSectorHeaderFlag = 0x01;
-// Record flags: bit 2 marks a saved file's records, bit 1 (kEndOfFileFlag)
-// a file's last record.
-constexpr uint8_t kSavedFileFlag = 0x04;
-
-void PutWord(std::string& bytes, size_t at, int value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
 
 // A name as the messages show it: in quotes, its trailing blanks left out,
 // and every byte outside printable ASCII (and a quote or backslash) as \xNN,
@@ -45,15 +36,15 @@ std::string Count(int64_t count, std::string_view one, std::string_view many) {
 std::string FileHeaderFor(const TapeFile& tape_file) {
   std::string header(file_header::kSize, '\0');
   header[file_header::kFileType] = static_cast<char>(tape_file.type);
-  PutWord(header, file_header::kDataLength, static_cast<int>(tape_file.data.size()));
+  little_endian::PutWord(header, file_header::kDataLength, static_cast<int>(tape_file.data.size()));
   if (tape_file.type == file_header::kProgram) {
-    PutWord(header, file_header::kStartAddress, kPackedProgramAddress);
-    PutWord(header, file_header::kProgramLength, tape_file.parameter2);
-    PutWord(header, file_header::kAutostartLine, tape_file.parameter1);
+    little_endian::PutWord(header, file_header::kStartAddress, kPackedProgramAddress);
+    little_endian::PutWord(header, file_header::kProgramLength, tape_file.parameter2);
+    little_endian::PutWord(header, file_header::kAutostartLine, tape_file.parameter1);
   } else {
-    PutWord(header, file_header::kStartAddress, tape_file.parameter1);
-    PutWord(header, file_header::kProgramLength, tape_file.parameter2);
-    PutWord(header, file_header::kAutostartLine, 0xFFFF);
+    little_endian::PutWord(header, file_header::kStartAddress, tape_file.parameter1);
+    little_endian::PutWord(header, file_header::kProgramLength, tape_file.parameter2);
+    little_endian::PutWord(header, file_header::kAutostartLine, 0xFFFF);
   }
   return header;
 }
@@ -62,26 +53,12 @@ std::string FileHeaderFor(const TapeFile& tape_file) {
 // for a free sector, whose descriptor stays all zero).
 void WriteSector(std::string& image, int index, std::string_view label, uint8_t record_flags,
                  int record_number, std::string_view name, std::string_view data) {
-  const size_t base = static_cast<size_t>(index) * static_cast<size_t>(kSectorSize);
-  // Byte `checksum_at` becomes the sum of the bytes from `first` up to it.
-  const auto checksum = [&](int64_t first, int64_t checksum_at) {
-    const std::string_view summed = std::string_view(image).substr(
-        base + static_cast<size_t>(first), static_cast<size_t>(checksum_at - first));
-    image[base + static_cast<size_t>(checksum_at)] = static_cast<char>(SectorChecksum(summed));
-  };
-  image[base + sector::kHeaderFlag] = static_cast<char>(kSectorHeaderFlag);
-  image[base + sector::kSectorNumber] = static_cast<char>(kSectorCount - index);
-  image.replace(base + sector::kCartridgeName, sector::kNameLength, label);
-  checksum(0, sector::kHeaderChecksum);
-  if (!data.empty()) {
-    image[base + sector::kRecordFlags] = static_cast<char>(record_flags);
-    image[base + sector::kRecordNumber] = static_cast<char>(record_number);
-    PutWord(image, base + sector::kRecordLength, static_cast<int>(data.size()));
-    image.replace(base + sector::kRecordName, sector::kNameLength, name);
-    image.replace(base + sector::kRecordData, data.size(), data);
-  }
-  checksum(sector::kRecordFlags, sector::kRecordChecksum);
-  checksum(sector::kRecordData, sector::kDataChecksum);
+  const std::span<char> sector =
+      std::span<char>(image).subspan(static_cast<size_t>(index) * static_cast<size_t>(kSectorSize),
+                                     static_cast<size_t>(kSectorSize));
+  WriteSectorHeader(sector, kFormattedHeaderFlag, static_cast<int>(kSectorCount) - index, label);
+  if (!data.empty()) WriteRecord(sector, record_flags, record_number, name, data);
+  SealSector(sector);
 }
 
 }  // namespace

@@ -23,11 +23,12 @@ ScanEnd ScanCartridge(const CartridgeImage& image, RunMode mode, ScanOutputs& ou
     // The scan ends when byte 18 of the sector is the image's last byte or
     // lies beyond it.
     if (image.length() <= offset + sector::kRecordLength + 2) return ScanEnd::kFinished;
-    const int record_length = *image.WordAt(offset + sector::kRecordLength);
+    const RecordDescriptor record = *image.DescriptorAt(offset);
     // A free sector, or a descriptor claiming more than a sector holds.
-    if (record_length == 0 || record_length > kMaxRecordLength) continue;
-    if (*image.ByteAt(offset + sector::kRecordNumber) != 0) continue;  // a later record
-    const std::string_view name = image.BytesAt(offset + sector::kRecordName, sector::kNameLength);
+    if (!record.HoldsRecord()) continue;
+    if (record.number != 0) continue;  // a later record
+    const int record_length = record.length;
+    const std::string_view name = record.name;
     if (image.length() <= offset + sector::kRecordName + sector::kNameLength) {
       return ScanEnd::kNameCutShort;
     }

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "tape/tape_block.h"
+#include "tape/tape_conversion.h"
 
 namespace kestrel {
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "bytes/little_endian.h"
 #include "syntax/basic_tokens.h"
 #include "tape/file_header.h"
 
@@ -105,16 +106,17 @@ int RewriteLine(std::string& file, size_t text, size_t extent) {
 
 int RewriteMicrodriveForms(std::string& file) {
   if (file.size() < file_header::kSize) return 0;
-  const size_t program_end = std::min(
-      file.size(), file_header::kSize +
-                       static_cast<size_t>(file_header::WordAt(file, file_header::kProgramLength)));
+  const size_t program_end =
+      std::min(file.size(), file_header::kSize + static_cast<size_t>(little_endian::ReadWord(
+                                                     file, file_header::kProgramLength)));
   int changes = 0;
   // A line whose length runs past the program is rewritten up to the
   // program's end, and is the last; so is a line whose number and length do
   // not fit in what is left.
   for (size_t line = file_header::kSize; line + kLineFieldsSize <= program_end;) {
     const size_t text = line + kLineFieldsSize;
-    const auto length = static_cast<size_t>(file_header::WordAt(file, line + kLineLengthOffset));
+    const auto length =
+        static_cast<size_t>(little_endian::ReadWord(file, line + kLineLengthOffset));
     changes += RewriteLine(file, text, std::min(text + length, program_end));
     line = text + length;
   }

@@ -1,6 +1,9 @@
-// The ".tap" tape image: blocks, each its two-byte length (low first), a flag
-// byte, the payload and a checksum byte (the XOR of flag and payload). Every
-// converted file gives a 21-byte header block and a data block.
+// The ".tap" tape image's blocks, made and read here alone. A tape is blocks
+// one after another, each its two-byte length (low first) and then that many
+// bytes: a flag byte, the payload and a checksum byte, the XOR of flag and
+// payload. A header block (flag 0) carries 17 payload bytes: the type, the
+// 10-byte name, the data length and two parameters, each value two bytes low
+// first; the data block after it (flag 255) carries the file's bytes.
 #ifndef KESTREL_TAPE_TAPE_BLOCK_H_
 #define KESTREL_TAPE_TAPE_BLOCK_H_
 
@@ -11,39 +14,62 @@
 
 namespace kestrel {
 
+namespace tape_block {
+// The block's length field in front of it.
+inline constexpr size_t kLengthSize = 2;
+// Flag bytes.
 inline constexpr uint8_t kHeaderFlag = 0;
 inline constexpr uint8_t kDataFlag = 255;
-inline constexpr size_t kTapeNameLength = 10;
-// A header block: length 19 (flag, 17-byte header, checksum), 21 bytes in all.
-inline constexpr int kHeaderBlockLength = 19;
-inline constexpr size_t kHeaderBlockSize = 21;
-inline constexpr int kDataFileType = 4;  // the converter's mark for a data file
-// The most data a block of 16-bit length can carry beside its flag and checksum.
-inline constexpr int64_t kMaxDataPart = 65533;
+// Offsets within a header block's payload.
+inline constexpr size_t kType = 0;
+inline constexpr size_t kName = 1;
+inline constexpr size_t kNameLength = 10;
+inline constexpr size_t kDataLength = 11;
+inline constexpr size_t kParameter1 = 13;
+inline constexpr size_t kParameter2 = 15;
+inline constexpr size_t kHeaderPayloadSize = 17;
+// A header block's length: flag, payload and checksum.
+inline constexpr int kHeaderBlockLength = static_cast<int>(kHeaderPayloadSize) + 2;
+}  // namespace tape_block
 
-// Why a file gets no tape image.
-enum class TapeRefusal {
-  kNone,
-  kTooLong,         // its data part does not fit in one tape block
-  kHeaderCutShort,  // a saved file shorter than its 9-byte file header
+// What a header block says.
+struct TapeHeader {
+  int type = 0;
+  std::string name;  // the 10 name bytes; a shorter name is padded with zero bytes
+  int data_length = 0;
+  int parameter1 = 0;
+  int parameter2 = 0;
 };
 
-// Whether the extracted file can become a tape: a saved file (`data_file`
-// false) needs its whole 9-byte file header, and every data part fits in one
-// block.
-TapeRefusal TapeRefusalFor(std::string_view file, bool data_file);
+// The checksum of a block: its flag and payload XORed together.
+uint8_t BlockChecksum(std::string_view flag_and_payload);
 
-// The file's two tape blocks: the header block (type, the 10 name bytes, the
-// data length, the two parameters taken from the file header, checksum) and
-// the data block (the file's bytes after its file header, or all of a data
-// file's bytes). Only for a file that TapeRefusalFor accepts.
-std::string MakeTapeBlocks(std::string_view file, std::string_view name, bool data_file);
+// A header block, its length field included (21 bytes).
+std::string MakeHeaderBlock(const TapeHeader& header);
 
-// The header block alone, for the same file.
-std::string MakeHeaderBlock(std::string_view file, std::string_view name, bool data_file);
-
-// A data block carrying `data`.
+// A data block carrying `data`, its length field included.
 std::string MakeDataBlock(std::string_view data);
+
+// The length field of the block at `at` of `tape`; the caller has checked
+// that both its bytes are there.
+int BlockLengthAt(std::string_view tape, size_t at);
+
+// A block's bytes after its length field, taken apart: the flag, the payload
+// and the checksum stored, beside the checksum the flag and payload give.
+struct BlockBody {
+  uint8_t flag = 0;
+  std::string_view payload;
+  uint8_t stored_checksum = 0;
+  uint8_t checksum = 0;
+};
+
+// Takes apart the `length` bytes after a length field (at least 2: a flag
+// and a checksum).
+BlockBody ReadBlockBody(std::string_view body);
+
+// The fields of a header block's payload, which holds kHeaderPayloadSize
+// bytes.
+TapeHeader ReadHeader(std::string_view payload);
 
 }  // namespace kestrel
 

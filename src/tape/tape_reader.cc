@@ -8,17 +8,6 @@
 namespace kestrel {
 namespace {
 
-// Offsets within a header block's 17 payload bytes.
-constexpr size_t kTypeAt = 0;
-constexpr size_t kNameAt = 1;
-constexpr size_t kDataLengthAt = 11;
-constexpr size_t kParameter1At = 13;
-constexpr size_t kParameter2At = 15;
-
-int WordAt(std::string_view bytes, size_t at) {
-  return static_cast<uint8_t>(bytes[at]) + 256 * static_cast<uint8_t>(bytes[at + 1]);
-}
-
 std::string HexByte(uint8_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {'0', 'x', kDigits[value >> 4], kDigits[value & 0x0F]};
@@ -31,7 +20,7 @@ std::string Bytes(int64_t count) {
 // A header block read, waiting for its data block.
 struct PendingHeader {
   int block;
-  std::string_view payload;  // the 17 header bytes
+  TapeHeader header;
 };
 
 class Reader {
@@ -49,18 +38,20 @@ class Reader {
     size_t at = 0;
     for (int block = 1; at < tape_.size(); ++block) {
       const size_t left = tape_.size() - at;
-      if (left < 2) return Refuse(block, "cut short: 1 byte where a block's length should be");
-      const size_t length = static_cast<size_t>(WordAt(tape_, at));
+      if (left < tape_block::kLengthSize) {
+        return Refuse(block, "cut short: 1 byte where a block's length should be");
+      }
+      const size_t length = static_cast<size_t>(BlockLengthAt(tape_, at));
       if (length < 2) {
         return Refuse(block, "length " + std::to_string(length) +
                                  " leaves no room for a flag and a checksum");
       }
-      if (length > left - 2) {
+      if (length > left - tape_block::kLengthSize) {
         return Refuse(block, "cut short: its length says " + Bytes(static_cast<int64_t>(length)) +
-                                 ", " + std::to_string(left - 2) + " follow");
+                                 ", " + std::to_string(left - tape_block::kLengthSize) + " follow");
       }
-      if (!Take(block, tape_.substr(at + 2, length))) return false;
-      at += 2 + length;
+      if (!Take(block, tape_.substr(at + tape_block::kLengthSize, length))) return false;
+      at += tape_block::kLengthSize + length;
     }
     return true;
   }
@@ -74,35 +65,33 @@ class Reader {
 
   // One whole block: its flag, payload and checksum. False once it refuses.
   bool Take(int block, std::string_view body) {
-    const uint8_t flag = static_cast<uint8_t>(body.front());
-    const std::string_view payload = body.substr(1, body.size() - 2);
-    uint8_t sum = 0;
-    for (const char byte : body.substr(0, body.size() - 1)) sum ^= static_cast<uint8_t>(byte);
-    const uint8_t stored = static_cast<uint8_t>(body.back());
-    if (sum != stored) {
-      return Refuse(block, "checksum does not hold (the block stores " + HexByte(stored) +
-                               ", its bytes give " + HexByte(sum) + ")");
+    const BlockBody read = ReadBlockBody(body);
+    if (read.checksum != read.stored_checksum) {
+      return Refuse(block, "checksum does not hold (the block stores " +
+                               HexByte(read.stored_checksum) + ", its bytes give " +
+                               HexByte(read.checksum) + ")");
     }
-    if (flag == kHeaderFlag) return TakeHeader(block, body.size(), payload);
-    if (flag == kDataFlag) return TakeData(block, payload);
-    return Refuse(
-        block, "flag " + HexByte(flag) + " is neither a header's (0x00) nor a data block's (0xFF)");
+    if (read.flag == tape_block::kHeaderFlag) return TakeHeader(block, body.size(), read.payload);
+    if (read.flag == tape_block::kDataFlag) return TakeData(block, read.payload);
+    return Refuse(block, "flag " + HexByte(read.flag) +
+                             " is neither a header's (0x00) nor a data block's (0xFF)");
   }
 
   bool TakeHeader(int block, size_t length, std::string_view payload) {
     if (pending_) return Refuse(pending_->block, "header with no data block after it");
-    if (length != static_cast<size_t>(kHeaderBlockLength)) {
+    if (length != static_cast<size_t>(tape_block::kHeaderBlockLength)) {
       return Refuse(block, "header block of " + Bytes(static_cast<int64_t>(length)) +
-                               " (a header block has " + std::to_string(kHeaderBlockLength) + ")");
+                               " (a header block has " +
+                               std::to_string(tape_block::kHeaderBlockLength) + ")");
     }
-    pending_ = PendingHeader{block, payload};
+    pending_ = PendingHeader{block, ReadHeader(payload)};
     return true;
   }
 
   bool TakeData(int block, std::string_view payload) {
     if (!pending_) return Refuse(block, "data block with no header before it");
-    const std::string_view header = pending_->payload;
-    const int declared = WordAt(header, kDataLengthAt);
+    const TapeHeader& header = pending_->header;
+    const int declared = header.data_length;
     if (payload.size() != static_cast<size_t>(declared)) {
       return Refuse(block, "data block of " + Bytes(static_cast<int64_t>(payload.size())) +
                                " where its header (block " + std::to_string(pending_->block) +
@@ -110,10 +99,10 @@ class Reader {
     }
     TapeFile file;
     file.header_block = pending_->block;
-    file.type = static_cast<uint8_t>(header[kTypeAt]);
-    file.name = std::string(header.substr(kNameAt, kTapeNameLength));
-    file.parameter1 = WordAt(header, kParameter1At);
-    file.parameter2 = WordAt(header, kParameter2At);
+    file.type = header.type;
+    file.name = header.name;
+    file.parameter1 = header.parameter1;
+    file.parameter2 = header.parameter2;
     file.data = std::string(payload);
     reading_.files.push_back(std::move(file));
     pending_.reset();

@@ -11,15 +11,15 @@
 
 namespace kestrel {
 
-// One file of a tape: a 19-byte header block (flag 0) and the data block
-// (flag 255) right after it, both with their checksums holding and the data
-// block carrying as many bytes as the header says.
+// One file of a tape: a header block and the data block right after it, both
+// with their checksums holding and the data block carrying as many bytes as
+// the header says.
 struct TapeFile {
   int header_block = 0;  // the header block's number on the tape, from 1
-  int type = 0;          // header byte 0: 0 program, 1-2 arrays, 3 code, 4 data file
+  int type = 0;          // the header's type: 0 program, 1-2 arrays, 3 code, 4 data file
   std::string name;      // the header's 10 name bytes, as they are
-  int parameter1 = 0;    // header bytes 13-14, low first
-  int parameter2 = 0;    // header bytes 15-16, low first
+  int parameter1 = 0;    // the header's first parameter
+  int parameter2 = 0;    // the header's second parameter
   std::string data;      // the data block's bytes between its flag and checksum
 };
 
@@ -33,8 +33,8 @@ struct TapeReading {
 // Reads every block of `tape`: a tape of whole header and data block pairs
 // gives its files; otherwise the reading names the first block that breaks
 // the pattern: one cut short, one whose length leaves no room for its flag
-// and checksum, a checksum that does not hold, a header block not 19 bytes
-// long, a flag neither 0 nor 255, a data block with no header before it, a
+// and checksum, a checksum that does not hold, a header block of the wrong
+// length, a flag neither 0 nor 255, a data block with no header before it, a
 // header with no data block after it, or a data block whose length is not
 // the one its header gives.
 TapeReading ReadTapeFiles(std::string_view tape);

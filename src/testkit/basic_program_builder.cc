@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bytes/little_endian.h"
 #include "failure/failure.h"
 
 namespace kestrel {
@@ -14,18 +15,13 @@ constexpr int kNoLocation = 0;
 
 }  // namespace
 
-void AppendTwoBytesLowFirst(std::string& out, int value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
 std::string StoredNumber(double value) {
   std::string out;
   if (value == std::trunc(value) && std::fabs(value) <= 65535) {
     const int whole = static_cast<int>(value);
     out.push_back(0);
     out.push_back(static_cast<char>(whole < 0 ? 0xFF : 0x00));
-    AppendTwoBytesLowFirst(out, whole < 0 ? whole + 65536 : whole);
+    little_endian::AppendWord(out, whole < 0 ? whole + 65536 : whole);
     out.push_back(0);
     return out;
   }
@@ -86,7 +82,7 @@ std::string BasicLine::Bytes() const {
   std::string out;
   out.push_back(static_cast<char>((number_ >> 8) & 0xFF));  // line number: high byte first
   out.push_back(static_cast<char>(number_ & 0xFF));
-  AppendTwoBytesLowFirst(out, static_cast<int>(text_.size()) + 1);
+  little_endian::AppendWord(out, static_cast<int>(text_.size()) + 1);
   out.append(text_);
   out.push_back(static_cast<char>(stored::kLineEnd));
   return out;

@@ -30,9 +30,6 @@ std::string StoredNumber(double value);
 std::string WrittenNumber(std::string_view written, double value);
 std::string WrittenNumber(int value);
 
-// Appends a two-byte value as the Spectrum stores it: low byte first.
-void AppendTwoBytesLowFirst(std::string& out, int value);
-
 // One BASIC line, built from pieces in the order they appear:
 //   BasicLine(10).Keyword(token::kLoad).Microdrive(1, "game")
 // gives the line 10 LOAD *"m";1;"game". The line number must be 0..65535

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "cartridge/cartridge_image.h"
+#include "bytes/little_endian.h"
+#include "cartridge/sector.h"
 #include "failure/failure.h"
 #include "testkit/basic_program_builder.h"
 
@@ -17,19 +18,15 @@ constexpr int kNoLocation = 0;
 // Where a program usually sits in memory; kept in a program's header.
 constexpr int kProgramAddress = 23755;
 
-constexpr uint8_t kLastRecordFlags = 0x06;
-constexpr uint8_t kRecordFlagsBeforeLast = 0x04;
+// A file's records are those of a saved file, the last one marked as such.
+constexpr uint8_t kLastRecordFlags = kSavedFileFlag | kEndOfFileFlag;
+constexpr uint8_t kRecordFlagsBeforeLast = kSavedFileFlag;
 
 std::string PaddedName(std::string_view name) {
   if (name.size() > CartridgeBuilder::kNameSize) Fail(error::kBadFileName, kNoLocation);
   std::string padded(name);
   padded.resize(CartridgeBuilder::kNameSize, ' ');
   return padded;
-}
-
-// The Interface 1's checksum of `count` bytes from `at`.
-char Checksum(const std::string& image, size_t at, size_t count) {
-  return static_cast<char>(SectorChecksum(std::string_view(image).substr(at, count)));
 }
 
 // The header field holding an array's variable name: the letter's low five
@@ -41,11 +38,11 @@ int ArrayNameField(char letter, int kind_bits) { return ((letter & 0x1F) | kind_
 std::string HeaderedFile(const FileHeaderFields& header, std::string_view data) {
   std::string out;
   out.push_back(static_cast<char>(header.type));
-  AppendTwoBytesLowFirst(
+  little_endian::AppendWord(
       out, header.data_length < 0 ? static_cast<int>(data.size()) : header.data_length);
-  AppendTwoBytesLowFirst(out, header.start);
-  AppendTwoBytesLowFirst(out, header.program_length);
-  AppendTwoBytesLowFirst(out, header.autostart);
+  little_endian::AppendWord(out, header.start);
+  little_endian::AppendWord(out, header.program_length);
+  little_endian::AppendWord(out, header.autostart);
   out.append(data);
   return out;
 }
@@ -65,7 +62,7 @@ std::string CodeFile(int start, std::string_view bytes) {
 
 std::string NumberArrayFile(char letter, const std::vector<double>& values) {
   std::string data(1, 1);  // one dimension
-  AppendTwoBytesLowFirst(data, static_cast<int>(values.size()));
+  little_endian::AppendWord(data, static_cast<int>(values.size()));
   for (double value : values) data.append(StoredNumber(value));
   return HeaderedFile({.type = 1, .start = ArrayNameField(letter, 0x80)}, data);
 }
@@ -74,8 +71,8 @@ std::string CharacterArrayFile(char letter, const std::vector<std::string>& rows
   size_t width = 0;
   for (const std::string& row : rows) width = std::max(width, row.size());
   std::string data(1, 2);  // two dimensions: rows, then characters in a row
-  AppendTwoBytesLowFirst(data, static_cast<int>(rows.size()));
-  AppendTwoBytesLowFirst(data, static_cast<int>(width));
+  little_endian::AppendWord(data, static_cast<int>(rows.size()));
+  little_endian::AppendWord(data, static_cast<int>(width));
   for (const std::string& row : rows) {
     data.append(row);
     data.append(width - row.size(), ' ');
@@ -189,38 +186,24 @@ std::string CartridgeBuilder::Build() const {
 }
 
 void CartridgeBuilder::WriteSector(std::string& image, int sector, const Record* record) const {
-  const size_t base = static_cast<size_t>(sector) * kSectorSize;
+  const std::span<char> bytes =
+      std::span<char>(image).subspan(static_cast<size_t>(sector) * kSectorSize, kSectorSize);
   const auto flag = header_flags_.find(sector);
-  image[base + sector::kHeaderFlag] =
-      static_cast<char>(flag == header_flags_.end() ? 0x01 : flag->second);
   int number = sector_count_ - sector;
   if (first_sector_number_) {
     number = ((*first_sector_number_ - 1 - sector) % kStandardSectorCount + kStandardSectorCount) %
                  kStandardSectorCount +
              1;
   }
-  image[base + sector::kSectorNumber] = static_cast<char>(number & 0xFF);
-  image.replace(base + sector::kCartridgeName, kNameSize, cartridge_name_);
-  image[base + sector::kHeaderChecksum] = Checksum(image, base, sector::kHeaderChecksum);
-  if (record) {
-    image[base + sector::kRecordFlags] = static_cast<char>(record->flags);
-    image[base + sector::kRecordNumber] = static_cast<char>(record->record_number & 0xFF);
-    image[base + sector::kRecordLength] = static_cast<char>(record->data.size() & 0xFF);
-    image[base + sector::kRecordLength + 1] = static_cast<char>(record->data.size() >> 8);
-    image.replace(base + sector::kRecordName, kNameSize, record->name);
-    image.replace(base + sector::kRecordData, record->data.size(), record->data);
-  }
+  WriteSectorHeader(bytes, flag == header_flags_.end() ? kFormattedHeaderFlag : flag->second,
+                    number, cartridge_name_);
+  if (record) WriteRecord(bytes, record->flags, record->record_number, record->name, record->data);
   if (const auto length = record_lengths_.find(sector); length != record_lengths_.end()) {
-    image[base + sector::kRecordLength] = static_cast<char>(length->second & 0xFF);
-    image[base + sector::kRecordLength + 1] = static_cast<char>((length->second >> 8) & 0xFF);
+    little_endian::PutWord(bytes, sector::kRecordLength, length->second);
   }
-  image[base + sector::kRecordChecksum] =
-      Checksum(image, base + sector::kRecordFlags, sector::kRecordChecksum - sector::kRecordFlags);
-  image[base + sector::kDataChecksum] =
-      Checksum(image, base + sector::kRecordData, kRecordDataSize);
+  SealSector(bytes);
   if (damaged_.contains(sector)) {
-    image[base + sector::kDataChecksum] =
-        static_cast<char>(image[base + sector::kDataChecksum] + 1);
+    bytes[sector::kDataChecksum] = static_cast<char>(bytes[sector::kDataChecksum] + 1);
   }
 }
 

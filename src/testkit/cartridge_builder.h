@@ -4,23 +4,13 @@
 // An image is a run of 543-byte sectors, usually 254 of them, and one trailing
 // byte (the write-protect flag). Each sector holds one record of at most 512
 // data bytes; a file's contents are cut into such records, numbered from 0,
-// each carrying the file's 10-byte name. Layout of a sector (two-byte values
-// low byte first):
-//   0      header flag (0x01)
-//   1      sector number (counts down from the sector count, as a real
-//          cartridge's sectors pass the head)
-//   4-13   cartridge name, blank padded, the same in every sector
-//   14     header checksum (sum of bytes 0-13 mod 255)
-//   15     record flags (0x06 on a file's last record, 0x04 on the others,
-//          0 in a free sector)
-//   16     record number
-//   17-18  record length: data bytes in the record, 0 in a free sector
-//   19-28  record name, blank padded
-//   29     record checksum (sum of bytes 15-28 mod 255)
-//   30-541 data area: the record's bytes, then zeros
-//   542    data checksum (sum of bytes 30-541 mod 255)
-// The checksums are filled in the way a real cartridge would have them; the
-// program does not check them.
+// each carrying the file's 10-byte name. The sectors are written through
+// cartridge/sector.h, which holds their layout: header flag 0x01, sector
+// numbers counting down from the sector count (as a real cartridge's sectors
+// pass the head), the cartridge name blank padded in every sector, record
+// flags 0x06 on a file's last record and 0x04 on the others (0 in a free
+// sector), record names blank padded, and every checksum filled in as the
+// Interface 1 writes it.
 //
 // Failures (a name longer than 10 bytes, too many records for the sectors, two
 // records in one sector...) throw Failure with no pgm-ctr location (0).

@@ -55,7 +55,7 @@
 #include "support/memory_scan_outputs.h"
 #include "syntax/basic_tokens.h"
 #include "tape/file_header.h"
-#include "tape/tape_block.h"
+#include "tape/tape_conversion.h"
 
 namespace kestrel {
 namespace {

@@ -1,6 +1,8 @@
 // Tape conversion through whole runs of menu choice "2": the per-file tape
 // images "tap n.tap" and the combined "tape.tap", byte for byte, and the
 // failures that stop a conversion.
+#include "tape/tape_conversion.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,7 +16,6 @@
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
-#include "tape/tape_block.h"
 #include "testkit/cartridge_builder.h"
 
 namespace kestrel {
@@ -125,7 +126,7 @@ TEST(HeaderChecksumTest, StoresTheXorOfFlagAndHeader) {
     const size_t length =
         static_cast<uint8_t>(header[11]) + 256u * static_cast<uint8_t>(header[12]);
     file.append(length, 'x');
-    const std::string block = MakeHeaderBlock(file, header.substr(1, 10), data_file);
+    const std::string block = MakeHeaderBlock(TapeHeaderFor(file, header.substr(1, 10), data_file));
     EXPECT_EQ(block, Hex("13 00 00") + c.header + std::string(1, static_cast<char>(c.checksum)));
   }
 }
