@@ -47,11 +47,8 @@ class Directory {
   // A directory given by path (for tests and tools).
   static Directory Open(const std::string& path);
 
-  Directory(Directory&& other) noexcept;
-  Directory& operator=(Directory&& other) noexcept;
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
-  ~Directory();
+  Directory(Directory&& other) noexcept = default;
+  Directory& operator=(Directory&& other) noexcept = default;
 
   // The name under which `name` exists, matched without regard to case, or
   // `name` itself when nothing matches.
@@ -84,11 +81,13 @@ class Directory {
 
  private:
   explicit Directory(NativeHandle handle) : handle_(handle) {}
+
+  NativeHandle handle() const { return handle_.get(); }
   // Keeps the cached listing in step with an entry this object made or removed.
   void NoteCreated(const std::string& name) const;
   void NoteRemoved(const std::string& name) const;
 
-  NativeHandle handle_ = kNoHandle;  // the folder itself
+  OwnedHandle handle_;  // the folder itself
   // Its path, on systems that open names by path rather than within it.
   std::string path_;
   // The names in this folder when this object made it, kept up to date by

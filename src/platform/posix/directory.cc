@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "platform/posix/folder_entries.h"
 #include "failure/program_location.h"
+#include "platform/posix/folder_entries.h"
 
 namespace kestrel {
 namespace {
@@ -71,25 +71,6 @@ Directory Directory::Open(const std::string& path) {
   return Directory(fd);
 }
 
-Directory::Directory(Directory&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      listing_(std::move(other.listing_)),
-      made_(std::move(other.made_)) {}
-
-Directory& Directory::operator=(Directory&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != kNoHandle) ::close(Fd(handle_));
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    listing_ = std::move(other.listing_);
-    made_ = std::move(other.made_);
-  }
-  return *this;
-}
-
-Directory::~Directory() {
-  if (handle_ != kNoHandle) ::close(Fd(handle_));
-}
-
 std::string Directory::Resolve(std::string_view name) const {
   std::string given(name);
   if (given.empty()) return given;
@@ -105,9 +86,9 @@ std::string Directory::Resolve(std::string_view name) const {
     }
     return given;
   }
-  if (Exists(Fd(handle_), given)) return given;
+  if (Exists(Fd(handle()), given)) return given;
   std::string match;
-  ForEachEntry(Fd(handle_), split.folder, [&](std::string entry) {
+  ForEachEntry(Fd(handle()), split.folder, [&](std::string entry) {
     if (!same(entry)) return false;
     match = Join(split.folder, entry);
     return true;
@@ -155,7 +136,7 @@ NativeHandle Directory::OpenForReading(std::string_view name, int role) const {
   if (name.empty()) Fail(error::kBadFileName, role + location::kOpen);
   // Non-blocking, so that a named pipe given as the file cannot hold the
   // program at the open.
-  return OpenDescriptor(Fd(handle_), Resolve(name), O_RDONLY | O_NONBLOCK, role);
+  return OpenDescriptor(Fd(handle()), Resolve(name), O_RDONLY | O_NONBLOCK, role);
 }
 
 ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
@@ -164,21 +145,21 @@ ByteFile Directory::CreateByteFile(std::string_view name, int role) const {
   // O_NOFOLLOW: an output never reaches a file elsewhere through a link; the
   // open fails (ELOOP, code 75) before anything is emptied.
   const int fd =
-      OpenDescriptor(Fd(handle_), resolved, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, role);
+      OpenDescriptor(Fd(handle()), resolved, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, role);
   NoteCreated(resolved);
   return ByteFile(fd, role);
 }
 
 std::optional<FileIdentity> Directory::IdentityOf(std::string_view name) const {
   struct stat status;
-  if (::fstatat(Fd(handle_), Resolve(name).c_str(), &status, 0) != 0) return std::nullopt;
+  if (::fstatat(Fd(handle()), Resolve(name).c_str(), &status, 0) != 0) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
 FolderLock Directory::LockForRun(int location) const {
   // A descriptor of its own: the lock lives with it, whatever this object
   // enters and leaves later.
-  const int fd = ::openat(Fd(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(Fd(handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) FailWithErrno(errno, location);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
@@ -194,13 +175,13 @@ TextFile Directory::OpenTextOutput(std::string_view name, int role) const {
 
 void Directory::RemoveTree(std::string_view name) const {
   const std::string resolved = Resolve(name);
-  RemoveTreeAt(Fd(handle_), resolved, /*make_writable=*/false);
+  RemoveTreeAt(Fd(handle()), resolved, /*make_writable=*/false);
   NoteRemoved(resolved);
 }
 
 void Directory::MakeDirectory(std::string_view name, int location) {
   const std::string folder(name);
-  if (::mkdirat(Fd(handle_), folder.c_str(), 0777) != 0) FailWithErrno(errno, location);
+  if (::mkdirat(Fd(handle()), folder.c_str(), 0777) != 0) FailWithErrno(errno, location);
   NoteCreated(folder);
   made_ = folder;
 }
@@ -208,10 +189,9 @@ void Directory::MakeDirectory(std::string_view name, int location) {
 void Directory::Enter(std::string_view name, int location) {
   const std::string resolved = Resolve(name);
   const int fd =
-      ::openat(Fd(handle_), resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ::openat(Fd(handle()), resolved.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) FailWithErrno(errno, location);
-  ::close(Fd(handle_));
-  handle_ = fd;
+  handle_ = OwnedHandle(fd);
   listing_.reset();
   // A folder just made by this object holds nothing but what it puts there.
   if (resolved == made_) listing_.emplace();
@@ -219,10 +199,9 @@ void Directory::Enter(std::string_view name, int location) {
 }
 
 void Directory::Leave(int location) {
-  const int fd = ::openat(Fd(handle_), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(Fd(handle()), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) FailWithErrno(errno, location);
-  ::close(Fd(handle_));
-  handle_ = fd;
+  handle_ = OwnedHandle(fd);
   listing_.reset();
 }
 

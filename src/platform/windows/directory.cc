@@ -60,24 +60,6 @@ Directory Directory::Open(const std::string& path) {
   return directory;
 }
 
-Directory::Directory(Directory&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      path_(std::move(other.path_)),
-      listing_(std::move(other.listing_)),
-      made_(std::move(other.made_)) {}
-
-Directory& Directory::operator=(Directory&& other) noexcept {
-  if (this != &other) {
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    path_ = std::move(other.path_);
-    listing_ = std::move(other.listing_);
-    made_ = std::move(other.made_);
-  }
-  return *this;
-}
-
-Directory::~Directory() = default;
-
 // Names on Windows are matched without regard to case by the file system
 // itself: every name is already the one to use.
 std::string Directory::Resolve(std::string_view name) const { return std::string(name); }
