@@ -1,3 +1,7 @@
+// src/bytes: the byte-level helpers every binary format shares, header only
+// and below everything else: two-byte values low byte first, as the Spectrum
+// keeps them in file headers, sectors and tape blocks.
+//
 // Two-byte values as the Spectrum, the Interface 1 and the tape format keep
 // them: low byte first. Every reader and writer of such a value, in a file
 // header, a sector or a tape block, goes through these.

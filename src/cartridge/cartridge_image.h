@@ -1,3 +1,7 @@
+// src/cartridge: the cartridge image and everything read from or written to
+// it: sectors and their verdicts, the scan with its catalogue, the gathering
+// of a file's records, the conversion of a file, the check and the packing.
+//
 // The cartridge image: sectors of 543 bytes (cartridge/sector.h), each as the
 // Interface 1 records it, and the write-protect byte, read from memory with
 // the positioned-read semantics of a byte file: a read at or past the end

@@ -1,3 +1,7 @@
+// src/failure: what a failed operation tells, as the interactive program
+// reports it: its own error codes, the code of each system error, and the
+// pgm-ctr numbers that name the operation; the platform throws them.
+//
 // A failed operation, with the error code shown to the user. It unwinds to
 // the face that started the work, closing every stream on the way.
 #ifndef KESTREL_FAILURE_FAILURE_H_

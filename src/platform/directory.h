@@ -1,3 +1,7 @@
+// src/platform: the operating system and nothing else, behind one set of
+// headers with posix/ and windows/ underneath: files and folders, handles,
+// standard streams, signals and the number of processors.
+//
 // The program's current directory and every file-system operation made by
 // name within it. Names are matched without regard to letter case, so an
 // existing file is found in any case and a file created where one of the same

@@ -1,3 +1,7 @@
+// src/print: the print rules that fix the exact spacing of the screen and of
+// the catalogue: items on a text sink with its column, 14-column zones, TAB,
+// line ends, and the one text form of a number.
+//
 // Item output on a text sink (the screen or a text file) with the column rules
 // that fix the exact spacing of everything the program shows and writes.
 #ifndef KESTREL_PRINT_TEXT_SINK_H_

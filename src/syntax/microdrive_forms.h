@@ -1,3 +1,7 @@
+// src/syntax: Spectrum BASIC as stored in a program file: the tokens of its
+// keywords, and the rewriting of the Interface 1's microdrive forms of LOAD,
+// SAVE, MERGE and VERIFY into their tape forms.
+//
 // The microdrive forms of LOAD, SAVE, MERGE and VERIFY in a BASIC program,
 // and their rewriting into the tape forms.
 //

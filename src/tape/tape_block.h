@@ -1,3 +1,7 @@
+// src/tape: the ".tap" tape image: its blocks made and read (here), the file
+// header that saved files carry, a cartridge file turned into tape blocks,
+// and a tape file read back into its files.
+//
 // The ".tap" tape image's blocks, made and read here alone. A tape is blocks
 // one after another, each its two-byte length (low first) and then that many
 // bytes: a flag byte, the payload and a checksum byte, the XOR of flag and

@@ -1,3 +1,7 @@
+// src/testkit: what the tests, the fuzzers, the benchmarks and make_cartridge
+// build their inputs with: cartridge images laid out as wished, BASIC lines,
+// random cartridges. The program itself never links it.
+//
 // Makes cartridge images (.mdr) from files, for the tests, the demo cartridge,
 // the fuzzer seeds and the benchmarks.
 //
