@@ -30,6 +30,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/tape/tape_conversion_test.cc
   tests/support/cli_process.cc
   tests/support/fuse_tools.cc
+  tests/support/libspectrum_reader.cc
   tests/support/pipe_fixture.cc
   tests/support/process_support.cc
   tests/support/tmux_session.cc)

@@ -11,9 +11,13 @@
 #     check and check --json over all the cartridges at once, pack, and runs
 #     that fail (a missing image, a folder, a usage error): standard output,
 #     standard error, exit status and every file written.
+# Then it runs kestrel.exe on paths only Windows has (backslashes, drive
+# letters, a path rooted at the current drive's \) and checks that each
+# makes the folder or image the README names, in the place it names.
 # The Linux program is taken from build (KESTREL_LINUX_BUILD_DIR), built when
 # missing. KESTREL_WINDOWS_CARTRIDGES sets how many generated cartridges
-# (default 300). KESTREL_SKIP_WINDOWS=1 skips it all.
+# (default 300). The Windows build is made in build-win-tests
+# (KESTREL_WINDOWS_TEST_DIR). KESTREL_SKIP_WINDOWS=1 skips it all.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 if [ "${KESTREL_SKIP_WINDOWS:-0}" = 1 ]; then
@@ -24,7 +28,7 @@ start=$SECONDS
 root=$PWD
 count=${KESTREL_WINDOWS_CARTRIDGES:-300}
 linux_dir=${KESTREL_LINUX_BUILD_DIR:-build}
-windows_dir=build-win-tests
+windows_dir=${KESTREL_WINDOWS_TEST_DIR:-build-win-tests}
 
 # The Linux program and the cartridge maker.
 source scripts/packages.sh
@@ -120,6 +124,44 @@ for run in "${cli_runs[@]}"; do
   echo "cli-$label $status" >>"$work/linux/statuses"
 done
 
+# Paths in the forms only Windows has, which the Linux build cannot be given
+# byte for byte: each run works in a folder of its own holding carts/games.mdr
+# (the demo cartridge) and tapes/Games.TAP (its tape), and must leave the
+# folder as the expected one is: what the README says the command makes,
+# made by the Linux build from the same cartridge or tape, in the place and
+# under the name the README gives. Z: is wine's drive for /, and the drive
+# the runs are on, so that a path from / is one rooted at the current drive.
+paths=$work/paths
+BackslashPath() { printf '%s' "${1//\//\\}"; }
+# label|arguments|what the run makes: a conversion's folder or a packed image
+path_runs=(
+  "backslash|convert carts\\games.mdr|games"
+  "drive|convert -o out $(WindowsPath "$paths/windows/drive/carts/games.mdr")|out/games"
+  "drive-folder|convert -o Z:out Z:carts\\games.mdr|out/games"
+  "rooted|convert -o out $paths/windows/rooted/carts/games.mdr|out/games"
+  "rooted-backslash|convert -o out $(BackslashPath "$paths/windows/rooted-backslash/carts/games.mdr")|out/games"
+  "pack|pack tapes\\Games.TAP|Games.mdr"
+  "pack-drive|pack -o tapes\\new.mdr $(WindowsPath "$paths/windows/pack-drive/tapes/Games.TAP")|tapes/new.mdr"
+  "pack-drive-folder|pack -o Z:drive.mdr Z:tapes\\Games.TAP|drive.mdr"
+  "pack-rooted|pack $paths/windows/pack-rooted/tapes/Games.TAP|Games.mdr"
+)
+for run in "${path_runs[@]}"; do
+  label=${run%%|*}
+  made=${run##*|}
+  for side in windows expected; do
+    mkdir -p "$paths/$side/$label/carts" "$paths/$side/$label/tapes"
+    cp "$work/cartridges/c0.mdr" "$paths/$side/$label/carts/games.mdr"
+    cp "$work/linux/cli/converted/c0/tape.tap" "$paths/$side/$label/tapes/Games.TAP"
+  done
+  expected=$paths/expected/$label
+  mkdir -p "$(dirname "$expected/$made")" "$paths/logs"
+  if [[ $made == *.mdr ]]; then
+    "$linux_kestrel" pack -o "$expected/$made" "$expected/tapes/Games.TAP" >/dev/null
+  else
+    cp -r "$work/linux/cli/converted/c0" "$expected/$made"
+  fi
+done
+
 # The same runs by kestrel.exe, from batch files: two at once, one wine
 # session each.
 echo "== the same under wine"
@@ -159,6 +201,18 @@ for run in "${cli_runs[@]}"; do
     echo "echo cli-$label %ERRORLEVEL% >> \"$(WindowsPath "$work/windows/statuses-cli")\""
   } >>"${batches[1]}"
 done
+for run in "${path_runs[@]}"; do
+  label=${run%%|*}
+  arguments=${run#*|}
+  arguments=${arguments%|*}
+  {
+    echo "cd /d \"$(WindowsPath "$paths/windows/$label")\""
+    logs="> \"$(WindowsPath "$paths/logs/$label.out")\" 2> \"$(WindowsPath "$paths/logs/$label.err")\""
+    echo "\"$exe\" $arguments $logs"
+    Retry "path-$label" "\"$exe\" $arguments $logs"
+    echo "echo $label %ERRORLEVEL% >> \"$(WindowsPath "$paths/statuses")\""
+  } >>"${batches[0]}"
+done
 # A batch ends with the last run's exit status; the statuses are compared
 # below instead.
 for batch in "${batches[@]}"; do echo 'exit /b 0' >>"$batch"; done
@@ -169,7 +223,7 @@ for batch in "${batches[@]}"; do
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
-echo "== $((${#dialogues[@]} + ${#cli_runs[@]})) runs under wine in $((SECONDS - wine_start)) s"
+echo "== $((${#dialogues[@]} + ${#cli_runs[@]} + ${#path_runs[@]})) runs under wine in $((SECONDS - wine_start)) s"
 
 # The exit statuses in the Linux file's form and order.
 for case in "${dialogues[@]}"; do
@@ -183,6 +237,16 @@ if ! diff -r "$work/linux" "$work/windows" >"$work/differences"; then
   head -50 "$work/differences" >&2
   exit 1
 fi
+# The Windows paths: every run succeeded and left its folder as expected.
+for run in "${path_runs[@]}"; do echo "${run%%|*} 0"; done >"$paths/statuses-expected"
+if ! tr -d '\r' <"$paths/statuses" | sed 's/ *$//' | diff "$paths/statuses-expected" - >&2 ||
+  ! diff -r "$paths/expected" "$paths/windows" >&2; then
+  echo "== kestrel.exe took a Windows path wrongly (above: expected, then kestrel.exe's;" \
+    "its messages are in $paths/logs)" >&2
+  exit 1
+fi
+
 files=$(find "$work/linux" -type f | wc -l)
 echo "== Windows: ${#dialogues[@]} dialogues and ${#cli_runs[@]} command lines byte-identical" \
-  "to Linux ($files files, exit statuses included) in $((SECONDS - start)) s"
+  "to Linux ($files files, exit statuses included), ${#path_runs[@]} runs on Windows paths" \
+  "as expected, in $((SECONDS - start)) s"

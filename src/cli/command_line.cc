@@ -50,6 +50,10 @@ int RunCommandLine(int argc, char** argv) {
   app.set_version_flag("--version", std::string("kestrel ") + KESTREL_VERSION,
                        "Print the version and exit");
   app.require_subcommand(1);
+  // A word starting with "/" is a path, never an option: built for Windows,
+  // CLI11 would take "/carts/games.mdr" for an option and drop it, and "/o"
+  // for -o. Each subcommand is told the same below.
+  app.allow_windows_style_options(false);
   app.footer(
       "Exit status: 0 when every cartridge was sound, 1 when any failed or held an "
       "incomplete file, a file without a tape or (check) damage, 2 for a usage error.\n"
@@ -82,6 +86,9 @@ int RunCommandLine(int argc, char** argv) {
 
   PackOptions pack;
   CLI::App* pack_command = AddPackCommand(app, pack);
+  for (CLI::App* command : {convert_command, catalog_command, check_command, pack_command}) {
+    command->allow_windows_style_options(false);
+  }
 
   try {
     app.parse(argc, argv);

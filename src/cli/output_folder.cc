@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/path_name.h"
 #include "cli/plain_words.h"
 
 namespace kestrel {
@@ -38,8 +39,14 @@ bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name)
 }
 
 OutputParent::OutputParent(std::string path) : path_(std::move(path)) {
+  // A folder in a drive's current folder ("C:out", Windows) is made from the
+  // whole path: the C++ library cannot climb from "C:out" up to "C:" itself.
+  std::filesystem::path folder(path_);
   std::error_code made;
-  std::filesystem::create_directories(path_, made);
+  if (folder.has_root_name() && !folder.has_root_directory()) {
+    folder = std::filesystem::absolute(folder, made);
+  }
+  std::filesystem::create_directories(folder, made);
   const int opened = folder_.Open(path_);
   if (opened != 0) {
     // Why the folder could not be made tells more than its absence.
@@ -52,7 +59,10 @@ OutputParent::~OutputParent() = default;
 
 std::string OutputParent::Shown(std::string_view name) const {
   if (path_ == ".") return std::string(name);
-  return path_ + (path_.ends_with('/') ? "" : "/") + std::string(name);
+  // No "/" after a separator already there, or after a drive ("C:") on
+  // Windows: where the last part of the path is empty.
+  const bool separated = !path_.empty() && LastPathPart(path_).empty();
+  return path_ + (separated ? "" : "/") + std::string(name);
 }
 
 void OutputParent::RemoveStaleTemporaries() const {

@@ -32,8 +32,9 @@ class OutputParent {
   OutputParent& operator=(const OutputParent&) = delete;
 
   const std::string& problem() const { return problem_; }
-  // How a folder in it is named in messages: "out/games", or "games" for
-  // the current folder.
+  // How a folder in it is named in messages: "out/games" (from "out" or
+  // "out/"; "C:games" from "C:" on Windows), or "games" for the current
+  // folder.
   std::string Shown(std::string_view name) const;
 
   // Removes temporary folders left by conversions whose process has ended.

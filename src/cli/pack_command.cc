@@ -9,6 +9,7 @@
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/pack_cartridge.h"
+#include "cli/path_name.h"
 #include "platform/path_file.h"
 
 namespace kestrel {
@@ -36,11 +37,6 @@ bool EndsWithNoCase(std::string_view text, std::string_view ending) {
     if (std::tolower(static_cast<uint8_t>(tail[i])) != ending[i]) return false;
   }
   return true;
-}
-
-std::string_view LastPart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 struct TapeRead {
@@ -87,14 +83,14 @@ std::string WriteImage(const std::string& path, std::string_view image, bool rep
 }  // namespace
 
 std::string DefaultCartridgePath(std::string_view first_tape) {
-  std::string_view stem = LastPart(first_tape);
+  std::string_view stem = LastPathPart(first_tape);
   if (EndsWithNoCase(stem, ".tap")) stem.remove_suffix(4);
   if (stem.empty() || stem == "." || stem == "..") stem = "cartridge";
   return std::string(stem) + ".mdr";
 }
 
 std::string DefaultLabel(std::string_view image_path) {
-  std::string_view label = LastPart(image_path);
+  std::string_view label = LastPathPart(image_path);
   if (EndsWithNoCase(label, ".mdr")) label.remove_suffix(4);
   return std::string(label.substr(0, sector::kNameLength));
 }

@@ -30,14 +30,15 @@ CLI::App* AddPackCommand(CLI::App& app, PackOptions& options);
 int RunPack(const PackOptions& options);
 
 // The image made without -o: in the current folder, named after the first
-// tape, the last part of its path with a final ".tap" (in any letter case)
-// replaced by ".mdr": "tapes/Games.TAP" gives "Games.mdr". A name that would
-// be empty, "." or ".." gives "cartridge.mdr".
+// tape, the last part of its path (LastPathPart) with a final ".tap" (in any
+// letter case) replaced by ".mdr": "tapes/Games.TAP" gives "Games.mdr", as
+// "tapes\Games.TAP" does on Windows. A name that would be empty, "." or ".."
+// gives "cartridge.mdr".
 std::string DefaultCartridgePath(std::string_view first_tape);
 
-// The label without --label: the last part of the image's path without a
-// final ".mdr" (in any letter case), cut to 10 bytes; the cartridge pads it
-// with blanks.
+// The label without --label: the last part of the image's path
+// (LastPathPart) without a final ".mdr" (in any letter case), cut to 10
+// bytes; the cartridge pads it with blanks.
 std::string DefaultLabel(std::string_view image_path);
 
 }  // namespace kestrel

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "cli/path_name.h"
+
 namespace kestrel {
 namespace {
 
@@ -52,10 +54,9 @@ std::string NumberedFileName(int file_index, int width, std::string_view spectru
 }
 
 std::string FolderNameFor(std::string_view image_path) {
-  // Trailing slashes name the same entry.
-  while (image_path.size() > 1 && image_path.back() == '/') image_path.remove_suffix(1);
-  const size_t slash = image_path.rfind('/');
-  std::string name(slash == std::string_view::npos ? image_path : image_path.substr(slash + 1));
+  // Trailing separators name the same entry.
+  while (image_path.size() > 1 && IsPathSeparator(image_path.back())) image_path.remove_suffix(1);
+  std::string name(LastPathPart(image_path));
   if (name.size() >= kImageExtension.size() &&
       ::strcasecmp(name.c_str() + name.size() - kImageExtension.size(), kImageExtension.data()) ==
           0) {

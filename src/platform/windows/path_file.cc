@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/read_to_end.h"
 #include "platform/windows/wide_text.h"
@@ -69,12 +70,15 @@ PathEntry LookAtPath(const std::string& path) {
 
 int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace) {
   static std::atomic<unsigned> serial{0};
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // The hidden name is beside the file: in the same folder, or for
+  // "C:new.mdr" in drive C's current folder, where a name starting ".C:"
+  // would be a stream of a file ".C".
+  const std::filesystem::path target(WideText(path));
   const std::wstring aside =
-      WideText(folder + "." + base + ".kestrel-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(serial.fetch_add(1)));
+      (target.parent_path() /
+       (L"." + target.filename().native() + L".kestrel-" + std::to_wstring(GetCurrentProcessId()) +
+        L"-" + std::to_wstring(serial.fetch_add(1))))
+          .native();
   const HANDLE handle = CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ErrnoForWin32Error(GetLastError());
