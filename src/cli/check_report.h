@@ -5,11 +5,11 @@
 //   games.mdr
 //     image: 254 sectors, write-protect byte 0 (not write-protected)
 //     cartridge name: "GAMES"
-//     sectors: 121 used, 133 free, 0 formatting marks, 2 damaged
-//       used: 0-119, 125
+//     sectors: 119 used, 133 free, 0 formatting marks, 2 damaged
+//       used: 0-16, 18-98, 100-119, 125
 //       free: 120-124, 126-253
 //       damaged sector 17 (number 237): header checksum fails
-//       damaged sector 99 (number 155): descriptor and data checksums fail
+//       damaged sector 99 (number 155): the descriptor claims 600 bytes
 //     files: 2
 //       1 "run": program, 1234 bytes, sector 0, records 3 of 3, complete
 //       2 "screen": bytes, 6912 bytes, sector 4, records 13 of 14, incomplete
