@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
 #include "support/cartridge_layout.h"
 #include "support/test_support.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {
