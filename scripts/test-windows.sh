@@ -28,11 +28,10 @@ windows_dir=build-win-tests
 
 # The Linux program and the cartridge maker.
 source scripts/packages.sh
+source scripts/presets.sh
 InstallPackages "${KESTREL_BUILD_PACKAGES[@]}"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f "$linux_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$linux_dir" "${generator[@]}" -DKESTREL_TESTS=OFF >/dev/null
+  ConfigurePreset program -B "$linux_dir" >/dev/null
 fi
 cmake --build "$linux_dir" --target kestrel make_cartridge >/dev/null 2>&1 ||
   cmake --build "$linux_dir" --target kestrel make_cartridge

@@ -11,25 +11,23 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 start=$SECONDS
 
 source scripts/packages.sh
+source scripts/presets.sh
 InstallPackages "${KESTREL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libspectrum-dev \
   fuse-emulator-utils tmux man-db clang libclang-rt-14-dev ccache
 
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_suite() {
-  local dir=$1
-  shift
+  local preset=$1 dir=$2
   echo "== building $dir"
-  cmake -S . -B "$dir" "${generator[@]}" -DKESTREL_TESTS=ON -DKESTREL_WERROR=ON "$@" >/dev/null
+  ConfigurePreset "$preset" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== testing $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_suite build
-run_suite build-asan -DKESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+run_suite tested build
+run_suite asan build-asan
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh "${KESTREL_FUZZ_SECONDS:-90}"
