@@ -29,7 +29,7 @@ root=$PWD
 batch=${KESTREL_BENCH_BATCH:-1000}
 rounds=${KESTREL_BENCH_ROUNDS:-5}
 source scripts/bench-setup.sh
-SetUpBench build-bench-cli
+SetUpBench bench-cli
 
 Fail() {
   echo "bench-cli.sh: $*" >&2

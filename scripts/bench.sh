@@ -40,7 +40,7 @@ if ((BASH_VERSINFO[0] < 5)); then
 fi
 
 source scripts/bench-setup.sh
-SetUpBench build-bench
+SetUpBench bench
 "$build/make_cartridge" bench bench.mdr
 
 # --- helpers -----------------------------------------------------------------

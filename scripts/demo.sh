@@ -10,9 +10,9 @@ source scripts/packages.sh
 InstallPackages "${KESTREL_BUILD_PACKAGES[@]}"
 
 if [[ ! -f build/CMakeCache.txt ]]; then
-  # The program alone; the test command configures the same folder with the
-  # tests when it runs.
-  cmake -S . -B build -G Ninja -DKESTREL_TESTS=OFF >/dev/null
+  # The program alone (the preset "program"); the test command configures the
+  # same folder with the tests (the preset "tested") when it runs.
+  cmake --preset program >/dev/null
 fi
 # Ninja rebuilds only what is missing or stale.
 cmake --build build --target kestrel make_cartridge

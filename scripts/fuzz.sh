@@ -3,13 +3,14 @@
 #   scripts/fuzz.sh [--update-corpus] [SECONDS]    (default 90; e.g. scripts/fuzz.sh 3600)
 #
 # Every tests/fuzz/*_fuzz.cc is a libFuzzer target (see the comment at the top
-# of each). They are built twice with clang: in build-fuzz under
-# AddressSanitizer and UndefinedBehaviorSanitizer, to find faults, and in
-# build-fuzz-fast without sanitizers or comparison tracing, to reach further in
-# the same time. Every target then runs once in each build, as many runs at a
-# time as there are cores, each pinned to a core of its own, the throughput
-# runs first so that the sanitizer runs start from what they reached; SECONDS
-# is the wall time of all the runs together, shared out evenly.
+# of each). They are built twice with clang: in build-fuzz (the preset "fuzz")
+# under AddressSanitizer and UndefinedBehaviorSanitizer, to find faults, and in
+# build-fuzz-fast (the preset "fuzz-fast") without sanitizers or comparison
+# tracing, to reach further in the same time. Every target then runs once in
+# each build, as many runs at a time as there are cores, each pinned to a core
+# of its own, the throughput runs first so that the sanitizer runs start from
+# what they reached; SECONDS is the wall time of all the runs together, shared
+# out evenly.
 #
 # A run starts from the target's corpus in the repository,
 # tests/fuzz/corpus/<target>/, and from its working corpus,
@@ -49,19 +50,19 @@ for arg in "$@"; do
   esac
 done
 
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+source scripts/presets.sh
 cores=$(nproc 2>/dev/null || echo 2)
 sanitizer_build=$root/build-fuzz
 fast_build=$root/build-fuzz-fast
 
-# The throughput build counts no edges of the libraries listed in
+# Builds the preset $1 (in build-$1), whose sanitizers are $2. The throughput
+# build counts no edges of the libraries listed in
 # tests/fuzz/third_party.ignorelist. The list is passed under a name that
 # holds its hash, so that a changed list is not served from the compiler cache.
 # Only the fuzz targets (and make_cartridge for the seeds) are built: the
 # program itself cannot be linked with coverage counters and no fuzzer.
 build_tree() {
-  local dir=$1 sanitize=$2 flags=() products=("${targets[@]}")
+  local preset=$1 sanitize=$2 dir=$root/build-$1 flags=() products=("${targets[@]}")
   echo "== building $(basename "$dir") (clang, libFuzzer, sanitizers $sanitize)"
   mkdir -p "$dir"
   if [ "$sanitize" = OFF ]; then
@@ -72,16 +73,14 @@ build_tree() {
   else
     products+=(make_cartridge)
   fi
-  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ -DKESTREL_FUZZ=ON \
-    -DKESTREL_FUZZ_SANITIZE="$sanitize" -DKESTREL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "${flags[@]}" >/dev/null
+  ConfigurePreset "$preset" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$cores" --target "${products[@]}"
 }
 
 targets=()
 for source in tests/fuzz/*_fuzz.cc; do targets+=("$(basename "$source" .cc)"); done
-build_tree "$fast_build" OFF
-build_tree "$sanitizer_build" ON
+build_tree fuzz-fast OFF
+build_tree fuzz ON
 
 seeds=$sanitizer_build/seeds
 rm -rf "$seeds"

@@ -11,15 +11,13 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 source scripts/packages.sh
+source scripts/presets.sh
 InstallPackages "${KESTREL_BUILD_PACKAGES[@]}" groff-base
 
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 mkdir -p dist
 
 echo "== Linux package"
-cmake -S . -B build-package-linux "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DKESTREL_TESTS=OFF >/dev/null
+ConfigurePreset package-linux >/dev/null
 cmake --build build-package-linux --target kestrel
 (cd build-package-linux && cpack -B "$root/dist" >/dev/null)
 
@@ -27,7 +25,7 @@ echo "== Windows package"
 bash scripts/build-windows.sh
 # The page as plain ASCII text with Windows line ends, for any editor.
 groff -man -Tascii -P-c man/kestrel.1 | col -bx | sed 's/$/\r/' >build-windows/kestrel.txt
-cmake -S . -B build-windows -DKESTREL_MANUAL_TEXT="$root/build-windows/kestrel.txt" >/dev/null
+ConfigurePreset windows -DKESTREL_MANUAL_TEXT="$root/build-windows/kestrel.txt" >/dev/null
 (cd build-windows && cpack -B "$root/dist" >/dev/null)
 
 rm -rf dist/_CPack_Packages

@@ -32,11 +32,10 @@ windows_dir=${KESTREL_WINDOWS_TEST_DIR:-build-win-tests}
 
 # The Linux program and the cartridge maker.
 source scripts/packages.sh
+source scripts/presets.sh
 InstallPackages "${KESTREL_BUILD_PACKAGES[@]}"
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f "$linux_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$linux_dir" "${generator[@]}" -DKESTREL_TESTS=OFF >/dev/null
+  ConfigurePreset program -B "$linux_dir" >/dev/null
 fi
 cmake --build "$linux_dir" --target kestrel make_cartridge >/dev/null 2>&1 ||
   cmake --build "$linux_dir" --target kestrel make_cartridge
@@ -60,69 +59,17 @@ WindowsPath() { printf 'Z:%s' "${1//\//\\}"; }
 echo "== unit tests under wine"
 wine "$root/$windows_dir/kestrel_tests.exe" --gtest_brief=1
 
+# The demo and generated cartridges, the dialogues and the command lines
+# (scripts/side-by-side.sh), run by the Linux build here.
+source scripts/side-by-side.sh
 work=$root/$windows_dir/end-to-end
 rm -rf "$work"
-mkdir -p "$work/cartridges" "$work/linux" "$work/windows"
-names=(c0)
-"$make_cartridge" demo "$work/cartridges/c0.mdr"
-for seed in $(seq 1 "$count"); do
-  "$make_cartridge" random "$seed" "$work/cartridges/c$seed.mdr"
-  names+=("c$seed")
-done
-
-# The dialogue: a folder per cartridge and choice, the same on both sides.
-dialogues=()
-for name in "${names[@]}"; do
-  for choice in 1 2 3; do
-    case=$name-$choice
-    dialogues+=("$case")
-    for side in linux windows; do
-      mkdir -p "$work/$side/dialogue/$case"
-      cp "$work/cartridges/$name.mdr" "$work/$side/dialogue/$case/cart.mdr"
-      printf '%s\ncart\n\n' "$choice" >"$work/$side/dialogue/$case/input"
-    done
-  done
-done
-# Dialogues that end in the failure stop: no such cartridge (53), a folder
-# named as one (75).
-for side in linux windows; do
-  mkdir -p "$work/$side/dialogue/missing" "$work/$side/dialogue/folder/cart.mdr"
-  printf '2\nnosuch\n\n' >"$work/$side/dialogue/missing/input"
-  printf '3\ncart\n\n' >"$work/$side/dialogue/folder/input"
-done
-dialogues+=(missing folder)
-# The command line: all the cartridges in one folder, a tape to pack, a
-# folder where an image is expected.
-for side in linux windows; do
-  mkdir -p "$work/$side/cli/folder.mdr"
-  cp "$work/cartridges/"*.mdr "$work/$side/cli/"
-done
-images=("${names[@]/%/.mdr}")
-cli_runs=(
-  "convert|convert -o converted ${images[*]}"
-  "strip|convert --strip-syntax -o stripped ${images[*]}"
-  "catalog|catalog ${images[*]}"
-  "check|check ${images[*]}"
-  "json|check --json ${images[*]}"
-  "pack|pack -o packed.mdr --label demo converted/c0/tape.tap"
-  "pack-again|pack -o packed.mdr converted/c0/tape.tap"
-  "missing|convert -o failed nosuch.mdr nomatch*.mdr c0.mdr"
-  "folder|catalog folder.mdr"
-  "usage|convert --no-such-option"
-)
+mkdir -p "$work/linux" "$work/windows"
+MakeCartridges "$make_cartridge" "$work" "$count"
+PrepareSides "$work" linux windows
 
 echo "== ${#dialogues[@]} dialogues and ${#cli_runs[@]} command lines on Linux"
-for case in "${dialogues[@]}"; do
-  (cd "$work/linux/dialogue/$case" && "$linux_kestrel" <input >transcript) && status=0 || status=$?
-  echo "$case $status" >>"$work/linux/statuses"
-done
-for run in "${cli_runs[@]}"; do
-  label=${run%%|*}
-  read -ra arguments <<<"${run#*|}"
-  (cd "$work/linux/cli" && "$linux_kestrel" "${arguments[@]}" >"$label.out" 2>"$label.err") &&
-    status=0 || status=$?
-  echo "cli-$label $status" >>"$work/linux/statuses"
-done
+RunSide "$linux_kestrel" "$work/linux"
 
 # Paths in the forms only Windows has, which the Linux build cannot be given
 # byte for byte: each run works in a folder of its own holding carts/games.mdr

@@ -1,7 +1,6 @@
 #include "console/failure_stop.h"
 
 #include "console/colours.h"
-#include "console/colours.h"
 #include "print/number_text.h"
 
 namespace kestrel {

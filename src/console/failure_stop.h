@@ -2,8 +2,8 @@
 #ifndef KESTREL_CONSOLE_FAILURE_STOP_H_
 #define KESTREL_CONSOLE_FAILURE_STOP_H_
 
-#include "failure/failure.h"
 #include "console/screen.h"
+#include "failure/failure.h"
 
 namespace kestrel {
 

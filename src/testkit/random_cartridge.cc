@@ -80,7 +80,8 @@ std::string RandomFile(Draw& draw) {
       return CodeFile(static_cast<int>(16384 + draw.Below(40000)), draw.Bytes(draw.Below(9000)));
     case 3: {
       std::vector<double> values;
-      for (uint32_t i = draw.Below(300); i > 0; --i) values.push_back(static_cast<double>(draw.Below(10000)) / 8.0);
+      for (uint32_t i = draw.Below(300); i > 0; --i)
+        values.push_back(static_cast<double>(draw.Below(10000)) / 8.0);
       return NumberArrayFile(static_cast<char>('a' + draw.Below(26)), values);
     }
     case 4:

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/cartridge_layout.h"
 #include "support/fuse_tools.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
+#include "support/test_bytes.h"
 #include "support/test_support.h"
 #include "testkit/basic_program_builder.h"
 #include "testkit/cartridge_builder.h"
@@ -19,6 +21,7 @@ namespace kestrel {
 namespace {
 
 using testing::Hex;
+using testing::kSector;
 using testing::RunInFolder;
 using testing::RunOutcome;
 using testing::SameBytes;
@@ -30,11 +33,7 @@ using namespace std::string_literals;
 // Bytes of every value; the first is a letter, so a file starting with them
 // is a data file.
 std::string Bytes(size_t size, int seed) {
-  std::string bytes;
-  for (size_t i = 0; i < size; ++i)
-    bytes.push_back(static_cast<char>(i * 31 + static_cast<size_t>(seed) * 7 + 3));
-  if (size > 0) bytes[0] = static_cast<char>('A' + seed % 26);
-  return bytes;
+  return testing::PatternBytes({.step = 31, .seed_step = 7, .offset = 3, .first = 'A'}, size, seed);
 }
 
 class DamagedCartridgeTest : public ::testing::Test {
@@ -141,7 +140,7 @@ TEST_F(DamagedCartridgeTest, RecordsTakenFromDamagedCopiesAreSaid) {
       .PlaceRecord(7, 1, "fine", code.substr(512), 0x06)
       .DamageSector(6);  // a sound copy follows
   std::string image = builder.Build();
-  image[2 * 543 + 6] ^= 0x01;  // "code"'s record 0: a header checksum that fails
+  image[2 * kSector + 6] ^= 0x01;  // "code"'s record 0: a header checksum that fails
   const RunOutcome outcome = Run(image, "3");
   EXPECT_EQ(FileRows(outcome),
             (std::vector<std::string>{"name  1: prog", "  incomplete: record 2 not found",
@@ -177,12 +176,12 @@ TEST_F(DamagedCartridgeTest, AHeaderCutShortKeepsWhatWasRead) {
                                 .AddFile("first", CodeFile(16384, Bytes(100, 1)))
                                 .AddFile("cut", CodeFile(49152, Bytes(300, 2)))
                                 .Build()
-                                .substr(0, 543 + 30 + 4);  // type, length, start's low byte
+                                .substr(0, kSector + 30 + 4);  // type, length, start's low byte
   dir_.Write("cart.mdr", image);
   const RunOutcome outcome = RunInFolder(dir_.path(), "2\ncart\n\n");
   ASSERT_TRUE(outcome.failure) << ScreenText(outcome);
   EXPECT_EQ(outcome.failure->code(), 5);
-  EXPECT_TRUE(SameBytes(Extracted(2), image.substr(543 + 30)));
+  EXPECT_TRUE(SameBytes(Extracted(2), image.substr(kSector + 30)));
   EXPECT_TRUE(SameBytes(Extracted(1), CodeFile(16384, Bytes(100, 1))));
 }
 

@@ -12,6 +12,7 @@
 
 #include "support/cartridge_layout.h"
 #include "support/same_bytes.h"
+#include "support/test_bytes.h"
 #include "support/test_support.h"
 #include "testkit/cartridge_builder.h"
 
@@ -30,10 +31,8 @@ using testing::TempDir;
 // Record data: bytes of every value, different for each seed. The first byte
 // is a letter, so a file that starts with it is a data file (no 9-byte header).
 std::string Bytes(size_t size, int seed) {
-  std::string bytes;
-  for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 37 + seed * 11 + 5));
-  if (size > 0) bytes[0] = static_cast<char>('A' + seed % 26);
-  return bytes;
+  return testing::PatternBytes({.step = 37, .seed_step = 11, .offset = 5, .first = 'A'}, size,
+                               seed);
 }
 
 std::string ExtractedName(int index) { return "tap&data/FILE " + std::to_string(index) + ".txt"; }

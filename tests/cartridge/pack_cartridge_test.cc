@@ -14,8 +14,10 @@
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
+#include "support/cartridge_layout.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
+#include "support/test_bytes.h"
 #include "support/test_support.h"
 #include "tape/tape_reader.h"
 
@@ -23,19 +25,15 @@ namespace kestrel {
 namespace {
 
 using testing::Hex;
+using testing::kSector;
 using testing::SameBytes;
 using testing::TapeBlock;
 using testing::TapeOf;
 
-constexpr size_t kSector = 543;
-
 // Bytes of every value, the first a letter so that a data file of them is
 // not taken for a saved file.
 std::string Bytes(size_t size, int seed) {
-  std::string bytes;
-  for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 31 + seed * 7 + 3));
-  if (size > 0) bytes[0] = static_cast<char>('a' + seed % 26);
-  return bytes;
+  return testing::PatternBytes({.step = 31, .seed_step = 7, .offset = 3, .first = 'a'}, size, seed);
 }
 
 uint8_t At(std::string_view image, size_t at) { return static_cast<uint8_t>(image[at]); }
@@ -249,7 +247,7 @@ TEST(PackCartridgeTest, FullCartridgeTakesEverySectorAndNoMore) {
   const CartridgeImage cartridge(
       std::span(reinterpret_cast<const uint8_t*>(packed.image.data()), packed.image.size()));
   for (int64_t sector = 0; sector < 254; ++sector) {
-    ASSERT_TRUE(cartridge.HoldsSoundRecord(sector * 543)) << sector;
+    ASSERT_TRUE(cartridge.HoldsSoundRecord(sector * kSector)) << sector;
     ASSERT_EQ(WordAt(packed.image, static_cast<size_t>(sector) * kSector + 17), 512) << sector;
   }
   const CollectedScan scan(packed.image);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
 #include "support/cartridge_layout.h"
 #include "support/test_support.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {
@@ -27,7 +27,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 std::string Indent(std::string_view detail) { return std::string(14, ' ') + std::string(detail); }
 
-// Record 0 of the worked example: the program "run", 512 bytes, data length
+// Record 0 of a cartridge holding one program, "run": 512 bytes, data length
 // 1234, program length 1200, autostart line 10.
 std::string RunRecord() {
   FileHeaderFields header;
@@ -39,7 +39,7 @@ std::string RunRecord() {
   return HeaderedFile(header, std::string(503, '\x80'));
 }
 
-TEST(ScanCartridgeTest, WorkedExampleCatalogueByteForByte) {
+TEST(ScanCartridgeTest, CatalogueOfOneProgramByteForByte) {
   TempDir dir;
   dir.Write("games.mdr", CartridgeBuilder("GAMES").PlaceRecord(0, 0, "run", RunRecord()).Build());
   const auto outcome = RunInFolder(dir.path(), "1\ngames\n\n");

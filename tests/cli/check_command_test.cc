@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cartridge_layout.h"
 #include "support/cli_process.h"
 #include "support/libspectrum_reader.h"
 #include "support/test_support.h"
@@ -21,10 +22,9 @@ namespace {
 
 using nlohmann::json;
 using testing::CliOutcome;
+using testing::kSector;
 using testing::RunCli;
 using testing::TempDir;
-
-constexpr size_t kSector = 543;
 
 // Fourteen sectors holding one finding of each kind:
 //   0-1  "game", a code file of 1000 bytes in two records; record 1's only

@@ -13,17 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "support/cartridge_layout.h"
 #include "support/cli_process.h"
 #include "support/folder_tree.h"
 #include "support/libspectrum_reader.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
+#include "support/test_bytes.h"
 #include "support/test_support.h"
 
 namespace kestrel {
 namespace {
 
 using testing::CliOutcome;
+using testing::kSector;
 using testing::RunCli;
 using testing::SameBytes;
 using testing::TapeBlock;
@@ -33,13 +36,10 @@ using testing::TreeFiles;
 
 namespace fs = std::filesystem;
 
-constexpr size_t kSector = 543;
-
+// Bytes of every value, the first a letter so that a data file of them is
+// not taken for a saved file.
 std::string Bytes(size_t size, int seed) {
-  std::string bytes;
-  for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 13 + seed * 5 + 7));
-  if (size > 0) bytes[0] = static_cast<char>('a' + seed % 26);
-  return bytes;
+  return testing::PatternBytes({.step = 13, .seed_step = 5, .offset = 7, .first = 'a'}, size, seed);
 }
 
 // Each file of the two tapes, as its own tape.

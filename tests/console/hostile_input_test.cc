@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/cartridge_builder.h"
 #include "support/test_support.h"
+#include "testkit/cartridge_builder.h"
 
 namespace kestrel {
 namespace {

@@ -54,7 +54,7 @@ const DecoderCase kCases[] = {
     {"\x1b[A\x1b[C\x1bOB", {"Other", "Other", "Other"}},
     {"\x1b[1;5D", {"Other"}},  // Ctrl+Left is not the Left arrow
     {"\x1b[3~\x1b[15;2~", {"Other", "Other"}},
-    {"\x1b[[A", {"Other"}},  // Linux console F1
+    {"\x1b[[A", {"Other"}},                       // Linux console F1
     {"\x1b[[\x03\r", {"Other", "Break", "#13"}},  // only a letter ends it
     {"\x1bOP", {"Other"}},
     {"\x1b", {"#27"}},

@@ -4,6 +4,7 @@
 #ifndef KESTREL_TESTS_SUPPORT_CARTRIDGE_LAYOUT_H_
 #define KESTREL_TESTS_SUPPORT_CARTRIDGE_LAYOUT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace kestrel::testing {
 
 // The bytes of one sector of an image.
-inline constexpr int kSector = 543;
+inline constexpr size_t kSector = 543;
 
 // A name as a record holds it: blank padded to 10 bytes.
 std::string Padded(std::string_view name);

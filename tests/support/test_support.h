@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/program_end.h"
-#include "failure/failure.h"
 #include "console/keyboard.h"
+#include "console/program_end.h"
 #include "console/screen.h"
+#include "failure/failure.h"
 
 namespace kestrel::testing {
 

@@ -69,7 +69,7 @@ std::vector<std::string> ChangeRows(const RunOutcome& outcome) {
   return rows;
 }
 
-TEST_F(StripMicrodriveSyntaxTest, WorkedExampleLine) {
+TEST_F(StripMicrodriveSyntaxTest, MicrodriveLoadBlankedInEveryOutput) {
   // 10 LOAD *"m";1;"game"
   const std::string line =
       Hex("00 0A 15 00 EF 2A 22 6D 22 3B 31 0E 00 00 01 00 00 3B 22 67 61 6D 65 22 0D");

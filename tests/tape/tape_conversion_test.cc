@@ -15,6 +15,7 @@
 
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
+#include "support/test_bytes.h"
 #include "support/test_support.h"
 #include "testkit/cartridge_builder.h"
 
@@ -35,10 +36,8 @@ using testing::Xor;
 // Bytes of every value; the first is a letter so that a data file made of
 // them is not taken for a headered file.
 std::string Bytes(size_t size, int seed) {
-  std::string bytes;
-  for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 29 + seed * 13 + 1));
-  if (size > 0) bytes[0] = static_cast<char>('a' + seed % 26);
-  return bytes;
+  return testing::PatternBytes({.step = 29, .seed_step = 13, .offset = 1, .first = 'a'}, size,
+                               seed);
 }
 
 class TapeConversionTest : public ::testing::Test {

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "support/cartridge_layout.h"
 
 namespace kestrel {
 namespace {
+
+using testing::kSector;
 
 // Reads a built image by the sector layout's own offsets, written out here
 // rather than taken from the builder, so a wrong offset there shows up.
@@ -20,13 +23,13 @@ class Image {
  public:
   explicit Image(std::string bytes) : bytes_(std::move(bytes)) {}
   int Byte(int sector, int offset) const {
-    return static_cast<uint8_t>(bytes_.at(sector * 543 + offset));
+    return static_cast<uint8_t>(bytes_.at(sector * kSector + offset));
   }
   int Word(int sector, int offset) const {
     return Byte(sector, offset) | Byte(sector, offset + 1) << 8;
   }
   std::string Field(int sector, int offset, int size) const {
-    return bytes_.substr(sector * 543 + offset, size);
+    return bytes_.substr(sector * kSector + offset, size);
   }
   int Flags(int sector) const { return Byte(sector, 15); }
   int RecordNumber(int sector) const { return Byte(sector, 16); }
