@@ -222,9 +222,9 @@ nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& c
 std::string CheckDocumentJson(const std::vector<CheckedImage>& images, const RunTally& tally) {
   nlohmann::json reports = nlohmann::json::array();
   for (const CheckedImage& checked : images) {
-    reports.push_back(checked.check ? CheckReportJson(checked.image, *checked.check)
-                                    : nlohmann::json{{"image", checked.image},
-                                                     {"error", checked.error}});
+    reports.push_back(checked.check
+                          ? CheckReportJson(checked.image, *checked.check)
+                          : nlohmann::json{{"image", checked.image}, {"error", checked.error}});
   }
   const nlohmann::json document = {
       {"cartridges", std::move(reports)},

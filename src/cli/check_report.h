@@ -50,8 +50,8 @@ struct CheckedImage {
 // {"image", "sector_count", "write_protect_byte", "write_protected",
 //  "cartridge_name", "sectors": {"used", "free", "formatting_marks",
 //  "damaged": [{"sector", "number", "failing": ["header" | "descriptor" |
-//  "length" | "data"], "claimed_length" with "length"}]}, "files": [{"number", "sector", "name", "name_bytes", "kind",
-//  "type", "length", "records_expected", "records_found", "missing_records",
+//  "length" | "data"], "claimed_length" with "length"}]}, "files": [{"number", "sector", "name",
+//  "name_bytes", "kind", "type", "length", "records_expected", "records_found", "missing_records",
 //  "complete", "records_without_sound_copy", "duplicate_copies": [{"record",
 //  "copies"}]}], "totals": {"used", "free", "bad", "free_bytes"}}. Names are
 // shown as in the text report; "name_bytes" holds a name's bytes as numbers.

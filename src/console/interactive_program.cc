@@ -13,8 +13,8 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "console/transcript.h"
-#include "platform/directory.h"
 #include "failure/failure.h"
+#include "platform/directory.h"
 #include "platform/standard_streams.h"
 
 namespace kestrel {

@@ -12,8 +12,8 @@
 #include "console/screen_reporter.h"
 #include "console/work_directory_outputs.h"
 #include "failure/failure.h"
-#include "platform/loaded_file.h"
 #include "failure/program_location.h"
+#include "platform/loaded_file.h"
 #include "platform/work_directory.h"
 
 namespace kestrel {

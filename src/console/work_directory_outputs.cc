@@ -1,7 +1,7 @@
 #include "console/work_directory_outputs.h"
 
-#include "print/number_text.h"
 #include "failure/program_location.h"
+#include "print/number_text.h"
 
 namespace kestrel {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/close_handle.h"
 #include "failure/failure.h"
 #include "failure/program_location.h"
+#include "platform/close_handle.h"
 #include "platform/write_all.h"
 
 namespace kestrel {

@@ -77,10 +77,10 @@
 #include "console/menu.h"
 #include "console/program_end.h"
 #include "console/screen.h"
-#include "fuzz/fuzz_support.h"
-#include "platform/directory.h"
 #include "failure/failure.h"
 #include "failure/program_location.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/directory.h"
 #include "support/memory_scan_outputs.h"
 
 namespace kestrel {

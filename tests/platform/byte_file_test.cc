@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/directory.h"
 #include "failure/failure.h"
+#include "platform/directory.h"
 #include "support/test_support.h"
 
 namespace kestrel {

@@ -1,9 +1,9 @@
 // A disk that takes no byte, as Linux's /dev/full is.
 #include <gtest/gtest.h>
 
+#include "failure/failure.h"
 #include "platform/byte_file.h"
 #include "platform/directory.h"
-#include "failure/failure.h"
 
 namespace kestrel {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/directory.h"
 #include "failure/failure.h"
+#include "platform/directory.h"
 #include "print/text_sink.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory.h"
 #include "failure/failure.h"
+#include "platform/directory.h"
 #include "platform/loaded_file.h"
 #include "support/test_support.h"
 
