@@ -192,9 +192,7 @@ TEST_F(DamagedCartridgeTest, AOneByteProgramIsMeasuredByTheLengthItsEntryShows) 
   std::string image = CartridgeBuilder("cart").PlaceRecord(0, 0, "tiny", "\x00"s).Build();
   image[31] = '\xFC';
   image[32] = '\xFC';
-  unsigned sum = 0;
-  for (size_t at = 30; at < 542; ++at) sum += static_cast<uint8_t>(image[at]);
-  image[542] = static_cast<char>(sum % 255);
+  testing::Reseal(image, 30, 542);
   const RunOutcome outcome = Run(image);
   EXPECT_EQ(FileRows(outcome),
             (std::vector<std::string>{"name  1: tiny", "  incomplete: record 1 not found",

@@ -39,13 +39,6 @@ std::string Bytes(size_t size, int seed) {
 uint8_t At(std::string_view image, size_t at) { return static_cast<uint8_t>(image[at]); }
 int WordAt(std::string_view image, size_t at) { return At(image, at) + 256 * At(image, at + 1); }
 
-// The Interface 1's sum, worked out here rather than taken from the program.
-uint8_t Sum(std::string_view image, size_t from, size_t to) {
-  unsigned sum = 0;
-  for (size_t at = from; at < to; ++at) sum += At(image, at);
-  return static_cast<uint8_t>(sum % 255);
-}
-
 PackResult Pack(const std::vector<std::string>& tapes, std::string_view label = "cart") {
   std::vector<PackTape> named;
   for (size_t i = 0; i < tapes.size(); ++i) {
@@ -204,9 +197,9 @@ TEST(PackCartridgeTest, SectorsAreLaidOutAsTheInterfaceOneWritesThem) {
     EXPECT_EQ(At(image, base + 1), 254 - sector);
     EXPECT_EQ(WordAt(image, base + 2), 0);
     EXPECT_EQ(image.substr(base + 4, 10), "games     ");
-    EXPECT_EQ(At(image, base + 14), Sum(image, base, base + 14));
-    EXPECT_EQ(At(image, base + 29), Sum(image, base + 15, base + 29));
-    EXPECT_EQ(At(image, base + 542), Sum(image, base + 30, base + 542));
+    EXPECT_EQ(At(image, base + 14), testing::SectorSum(image, base, base + 14));
+    EXPECT_EQ(At(image, base + 29), testing::SectorSum(image, base + 15, base + 29));
+    EXPECT_EQ(At(image, base + 542), testing::SectorSum(image, base + 30, base + 542));
     EXPECT_TRUE(cartridge.ChecksumsHold(static_cast<int64_t>(base)));
     // The descriptor and the data area: a record's, then zeros; a free
     // sector's all zeros.

@@ -138,9 +138,7 @@ std::string UsedCartridge() {
     image[base + 15] = 0;
     image[base + 17] = 0;
     image[base + 18] = 0;
-    unsigned sum = 0;
-    for (size_t at = base + 15; at < base + 29; ++at) sum += static_cast<uint8_t>(image[at]);
-    image[base + 29] = static_cast<char>(sum % 255);
+    testing::Reseal(image, base + 15, base + 29);
     image[base + 30] ^= 0x55;
   }
   return image;

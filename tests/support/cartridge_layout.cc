@@ -10,6 +10,16 @@ std::string Padded(std::string_view name) {
   return padded;
 }
 
+uint8_t SectorSum(std::string_view image, size_t from, size_t to) {
+  unsigned sum = 0;
+  for (size_t at = from; at < to; ++at) sum += static_cast<uint8_t>(image[at]);
+  return static_cast<uint8_t>(sum % 255);
+}
+
+void Reseal(std::string& image, size_t from, size_t at) {
+  image[at] = static_cast<char>(SectorSum(image, from, at));
+}
+
 std::vector<std::string> RecordZeroNames(const std::string& image) {
   std::vector<std::string> names;
   for (size_t at = 0; at + 29 <= image.size(); at += kSector) {

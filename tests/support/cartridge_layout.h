@@ -5,6 +5,7 @@
 #define KESTREL_TESTS_SUPPORT_CARTRIDGE_LAYOUT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,14 @@ inline constexpr size_t kSector = 543;
 
 // A name as a record holds it: blank padded to 10 bytes.
 std::string Padded(std::string_view name);
+
+// The Interface 1's checksum of image bytes `from` up to `to`: their sum
+// modulo 255, worked out here rather than taken from the program.
+uint8_t SectorSum(std::string_view image, size_t from, size_t to);
+
+// Makes the checksum at `at` hold again for the bytes `from` up to it, as
+// after a deliberate change to a sector's bytes.
+void Reseal(std::string& image, size_t from, size_t at);
 
 // The names of the files, padded, in the order the scan numbers them: the
 // order of the sectors that hold a record 0.
