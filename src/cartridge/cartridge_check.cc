@@ -121,7 +121,12 @@ FileCheck CheckFile(const CartridgeImage& image, const std::vector<const HeldRec
   file.records_expected = ExpectedRecords(census, declared);
   TallyRecords(census, file);
 
-  const GatheredFile gathered = GatherRecords(image, first_offset, first.length, first.name);
+  // The census has read every descriptor the gathering would read.
+  RecordHolders holders;
+  for (const HeldRecord* copy : named) {
+    if (copy->number != 0) holders[static_cast<size_t>(copy->number)].push_back(copy->sector);
+  }
+  const GatheredFile gathered = GatherRecords(image, first_offset, first.length, holders);
   file.complete = gathered.complete;
   file.records_without_sound_copy = gathered.damaged_records;
   file.length = data_file ? static_cast<int64_t>(gathered.bytes.size()) : int64_t{declared};

@@ -46,16 +46,8 @@ std::string_view FirstRecordData(const CartridgeImage& image, int64_t sector_off
   return image.BytesAt(sector_offset + sector::kRecordData, length);
 }
 
-GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
-                           std::string_view name) {
-  GatheredFile file;
-  file.bytes.append(FirstRecordData(image, sector_offset, length));
-  file.ends_file = EndsFile(image, sector_offset);
-  if (!image.HoldsSoundRecord(sector_offset)) file.damaged_records.push_back(0);
-
-  // Every sector of the cartridge holding a later record of this file, by
-  // record number, in image order.
-  std::array<std::vector<int>, kMaxRecordNumber + 1> holders;
+RecordHolders FindRecordHolders(const CartridgeImage& image, std::string_view name) {
+  RecordHolders holders;
   for (int sector = 0; sector < kSectorCount; ++sector) {
     const int64_t offset = sector * kSectorSize;
     if (offset >= image.length()) break;
@@ -64,6 +56,20 @@ GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, i
       holders[static_cast<size_t>(record->number)].push_back(sector);
     }
   }
+  return holders;
+}
+
+GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
+                           std::string_view name) {
+  return GatherRecords(image, sector_offset, length, FindRecordHolders(image, name));
+}
+
+GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
+                           const RecordHolders& holders) {
+  GatheredFile file;
+  file.bytes.append(FirstRecordData(image, sector_offset, length));
+  file.ends_file = EndsFile(image, sector_offset);
+  if (!image.HoldsSoundRecord(sector_offset)) file.damaged_records.push_back(0);
 
   int from = 0;
   int number = 1;

@@ -5,6 +5,7 @@
 #ifndef KESTREL_CARTRIDGE_GATHER_RECORDS_H_
 #define KESTREL_CARTRIDGE_GATHER_RECORDS_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,13 @@ struct GatheredFile {
   std::vector<int> damaged_records;
 };
 
+// The standard sectors holding records 1, 2, ... of one name, by record
+// number, each list in image order: where the gathering looks for them.
+using RecordHolders = std::array<std::vector<int>, kMaxRecordNumber + 1>;
+
+// Reads every standard sector's descriptor for the records of `name`.
+RecordHolders FindRecordHolders(const CartridgeImage& image, std::string_view name);
+
 // Starts with record 0's data, from the sector at `sector_offset` (`length`
 // bytes, fewer at the image's end), and appends records 1, 2, ... of the file
 // called `name` from the standard sectors until a number is missing. Where
@@ -39,6 +47,10 @@ struct GatheredFile {
 // wherever record 0 lies), and failing that the first of all.
 GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
                            std::string_view name);
+// The same with the holders of the name's records already found, for a
+// caller that has read every descriptor anyway.
+GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,
+                           const RecordHolders& holders);
 
 // Record 0's data alone.
 std::string_view FirstRecordData(const CartridgeImage& image, int64_t sector_offset, int length);
