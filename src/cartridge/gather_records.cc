@@ -40,12 +40,7 @@ bool IsComplete(const CartridgeImage& image, int64_t sector_offset, const Gather
   return std::max<int64_t>(0, size - header) >= *declared;
 }
 
-}  // namespace
-
-std::string_view FirstRecordData(const CartridgeImage& image, int64_t sector_offset, int length) {
-  return image.BytesAt(sector_offset + sector::kRecordData, length);
-}
-
+// Reads every standard sector's descriptor for the records of `name`.
 RecordHolders FindRecordHolders(const CartridgeImage& image, std::string_view name) {
   RecordHolders holders;
   for (int sector = 0; sector < kSectorCount; ++sector) {
@@ -57,6 +52,12 @@ RecordHolders FindRecordHolders(const CartridgeImage& image, std::string_view na
     }
   }
   return holders;
+}
+
+}  // namespace
+
+std::string_view FirstRecordData(const CartridgeImage& image, int64_t sector_offset, int length) {
+  return image.BytesAt(sector_offset + sector::kRecordData, length);
 }
 
 GatheredFile GatherRecords(const CartridgeImage& image, int64_t sector_offset, int length,

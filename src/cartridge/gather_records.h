@@ -35,9 +35,6 @@ struct GatheredFile {
 // number, each list in image order: where the gathering looks for them.
 using RecordHolders = std::array<std::vector<int>, kMaxRecordNumber + 1>;
 
-// Reads every standard sector's descriptor for the records of `name`.
-RecordHolders FindRecordHolders(const CartridgeImage& image, std::string_view name);
-
 // Starts with record 0's data, from the sector at `sector_offset` (`length`
 // bytes, fewer at the image's end), and appends records 1, 2, ... of the file
 // called `name` from the standard sectors until a number is missing. Where

@@ -5,9 +5,15 @@
 
 namespace kestrel {
 
+namespace {
+
+// "FILE 1.txt", "FILE 12.txt": the name of a file's extracted file.
 std::string ExtractedFileName(int file_index) { return "FILE" + NumberText(file_index) + ".txt"; }
 
+// "tap 1.tap": the name of a file's own tape image.
 std::string TapeImageName(int file_index) { return "tap" + NumberText(file_index) + ".tap"; }
+
+}  // namespace
 
 void WorkDirectoryOutputs::BeginFile(int file_index, std::string_view) {
   extracted_.Close();

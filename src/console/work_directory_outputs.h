@@ -13,11 +13,6 @@
 
 namespace kestrel {
 
-// "FILE 1.txt", "FILE 12.txt": the name of a file's extracted file.
-std::string ExtractedFileName(int file_index);
-// "tap 1.tap": the name of a file's own tape image.
-std::string TapeImageName(int file_index);
-
 class WorkDirectoryOutputs : public ScanOutputs {
  public:
   // `work` is the work directory; the catalogue and the combined tape (not

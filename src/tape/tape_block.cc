@@ -4,11 +4,16 @@
 
 namespace kestrel {
 
+namespace {
+
+// The checksum of a block: its flag and payload XORed together.
 uint8_t BlockChecksum(std::string_view flag_and_payload) {
   uint8_t checksum = 0;
   for (const char byte : flag_and_payload) checksum ^= static_cast<uint8_t>(byte);
   return checksum;
 }
+
+}  // namespace
 
 std::string MakeHeaderBlock(const TapeHeader& header) {
   std::string block;

@@ -45,9 +45,6 @@ struct TapeHeader {
   int parameter2 = 0;
 };
 
-// The checksum of a block: its flag and payload XORed together.
-uint8_t BlockChecksum(std::string_view flag_and_payload);
-
 // A header block, its length field included (21 bytes).
 std::string MakeHeaderBlock(const TapeHeader& header);
 
