@@ -2,19 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/shown_bytes.h"
+#include "words/plural.h"
+#include "words/quoted_name.h"
+#include "words/shown_bytes.h"
+#include "words/trimmed_name.h"
 
 namespace kestrel {
 namespace {
-
-std::string Trimmed(const std::string& name) {
-  const size_t kept = name.find_last_not_of(' ');
-  return name.substr(0, kept == std::string::npos ? 0 : kept + 1);
-}
-
-std::string Plural(int64_t count, const std::string& one, const std::string& many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 // The sector positions of each use, in image order.
 struct SectorLists {
@@ -183,7 +177,7 @@ nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& c
     files.push_back({
         {"number", file.index},
         {"sector", file.sector},
-        {"name", ShownBytes(Trimmed(file.name))},
+        {"name", ShownBytes(TrimmedName(file.name))},
         {"name_bytes", name_bytes},
         {"kind", FileKind(file.type)},
         {"type", file.type},
@@ -202,7 +196,7 @@ nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& c
       {"write_protect_byte",
        check.write_protect_byte ? json(*check.write_protect_byte) : json(nullptr)},
       {"write_protected", check.write_protect_byte.value_or(0) != 0},
-      {"cartridge_name", ShownBytes(Trimmed(check.cartridge_name))},
+      {"cartridge_name", ShownBytes(TrimmedName(check.cartridge_name))},
       {"sectors",
        {{"used", lists.used},
         {"free", lists.free},
@@ -222,9 +216,9 @@ nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& c
 std::string CheckDocumentJson(const std::vector<CheckedImage>& images, const RunTally& tally) {
   nlohmann::json reports = nlohmann::json::array();
   for (const CheckedImage& checked : images) {
-    reports.push_back(checked.check ? CheckReportJson(checked.image, *checked.check)
-                                    : nlohmann::json{{"image", checked.image},
-                                                     {"error", checked.error}});
+    reports.push_back(checked.check
+                          ? CheckReportJson(checked.image, *checked.check)
+                          : nlohmann::json{{"image", checked.image}, {"error", checked.error}});
   }
   const nlohmann::json document = {
       {"cartridges", std::move(reports)},

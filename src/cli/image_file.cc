@@ -7,6 +7,7 @@
 #include "cartridge/cartridge_image.h"
 #include "cli/plain_words.h"
 #include "platform/path_file.h"
+#include "words/plural.h"
 
 namespace kestrel {
 namespace {
@@ -23,7 +24,7 @@ ImageRead OpenProblem(int err) {
 bool IsImageLength(int64_t length) { return length > kSectorSize && length % kSectorSize == 1; }
 
 std::string NotAnImageWords(int64_t length) {
-  const std::string size = std::to_string(length) + (length == 1 ? " byte" : " bytes");
+  const std::string size = Plural(length, "byte", "bytes");
   if (length > kMaxImageLength) {
     return "not a cartridge image (" + size + "; no cartridge comes near " +
            std::to_string(kMaxImageLength) + " bytes)";

@@ -5,25 +5,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/pack_cartridge.h"
 #include "cli/path_name.h"
+#include "cli/plain_words.h"
 #include "platform/path_file.h"
+#include "words/plural.h"
 
 namespace kestrel {
 namespace {
 
 // No tape of files a cartridge could hold comes near this size.
 constexpr int64_t kMaxTapeLength = 16 * 1024 * 1024;
-
-// The system's words for an errno value, starting in lower case.
-std::string SystemWords(int err) {
-  std::string words = std::strerror(err);
-  if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<uint8_t>(words[0])));
-  return words;
-}
 
 void Tell(std::string_view name, std::string_view words) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
@@ -53,7 +47,7 @@ TapeRead ReadTape(const std::string& path) {
     return length > kMaxTapeLength ? int64_t{-1} : kMaxTapeLength + 1;
   });
   if (file.err != 0 && file.kind == PathFile::Kind::kOther) {
-    tape.problem = SystemWords(file.err);
+    tape.problem = ErrnoWords(file.err);
   } else if (file.kind == PathFile::Kind::kFolder) {
     tape.problem = "is a folder, not a tape";
   } else if (file.kind != PathFile::Kind::kOrdinary) {
@@ -61,7 +55,7 @@ TapeRead ReadTape(const std::string& path) {
   } else if (file.length > kMaxTapeLength) {
     tape.problem = "over 16 MiB, far more than a cartridge holds";
   } else if (file.err != 0) {
-    tape.problem = SystemWords(file.err);
+    tape.problem = ErrnoWords(file.err);
   } else if (static_cast<int64_t>(file.bytes.size()) > kMaxTapeLength) {
     tape.problem = "over 16 MiB, far more than a cartridge holds";
   } else {
@@ -77,7 +71,7 @@ std::string WriteImage(const std::string& path, std::string_view image, bool rep
   const int err = WriteFileInPlace(path, image, replace);
   if (err == 0) return "";
   if (err == EEXIST) return "already exists (--force replaces it)";
-  return "cannot be written: " + SystemWords(err);
+  return "cannot be written: " + ErrnoWords(err);
 }
 
 }  // namespace
@@ -176,8 +170,8 @@ int RunPack(const PackOptions& options) {
     Tell(output, problem);
     return 1;
   }
-  std::printf("%s: %d %s in %d of %d sectors\n", output.c_str(), packed.file_count,
-              packed.file_count == 1 ? "file" : "files", packed.sector_count,
+  std::printf("%s: %s in %d of %d sectors\n", output.c_str(),
+              Plural(packed.file_count, "file", "files").c_str(), packed.sector_count,
               static_cast<int>(kSectorCount));
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
