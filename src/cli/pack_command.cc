@@ -142,6 +142,27 @@ int RunPack(const PackOptions& options) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// A check of an option's value, told to CLI11 as it takes one: "" for a
+// value that passes.
+CLI::Validator ValueCheck(Problem (*check)(const std::string&), std::string name) {
+  return CLI::Validator(
+      [check](const std::string& value) {
+        const Problem problem = check(value);
+        return problem ? problem.words() : std::string();
+      },
+      "", std::move(name));
+}
+
+Problem NamedImage(const std::string& path) {
+  return path.empty() ? Problem("the image needs a name") : Problem::None();
+}
+
+Problem LabelThatFits(const std::string& label) {
+  if (label.size() <= static_cast<size_t>(sector::kNameLength)) return Problem::None();
+  return Problem("a cartridge's name has at most 10 characters, \"" + label + "\" has " +
+                 std::to_string(label.size()));
+}
+
 }  // namespace
 
 std::string DefaultCartridgePath(std::string_view first_tape) {
@@ -166,24 +187,13 @@ Subcommand AddPackCommand(CLI::App& app) {
                    "The cartridge image to write (default: the first tape's name with .mdr, "
                    "in the current folder)")
       ->type_name("CART.mdr")
-      ->check(CLI::Validator(
-          [](const std::string& path) {
-            return path.empty() ? std::string("the image needs a name") : std::string();
-          },
-          "", "non-empty"));
+      ->check(ValueCheck(NamedImage, "non-empty"));
   command
       ->add_option("--label", options->label,
                    "The cartridge's name, at most 10 characters (default: the image's name "
                    "without .mdr, cut to 10)")
       ->type_name("NAME")
-      ->check(CLI::Validator(
-          [](const std::string& label) {
-            return label.size() > static_cast<size_t>(sector::kNameLength)
-                       ? "a cartridge's name has at most 10 characters, \"" + label + "\" has " +
-                             std::to_string(label.size())
-                       : std::string();
-          },
-          "", "at most 10 characters"));
+      ->check(ValueCheck(LabelThatFits, "at most 10 characters"));
   command->add_flag("--force", options->force,
                     "Replace an existing image (written aside, then renamed into place)");
   command->footer(
