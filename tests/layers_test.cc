@@ -4,13 +4,15 @@
 // not its headers.
 //
 //   bytes, failure,    the bottom: nothing of the project
-//   print
+//   print, words
 //   platform           failure, print
 //   tape, syntax,      the core: each other (tape below syntax below
-//   cartridge          cartridge), bytes and print; no platform, no face
-//   console, cli       the faces: the core, platform, print; the pgm-ctr
-//                      numbers of failure are the interactive face's only
-//   testkit            the core and failure (tests and tools only)
+//   cartridge          cartridge), bytes, print and words; no platform, no
+//                      face
+//   console, cli       the faces: the core, platform, print, words; the
+//                      pgm-ctr numbers of failure are the interactive face's
+//                      only
+//   testkit            the core, words and failure (tests and tools only)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,14 +33,15 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"bytes", {"bytes"}},
     {"failure", {"failure"}},
     {"print", {"print"}},
+    {"words", {"words"}},
     {"platform", {"platform", "failure", "print"}},
-    {"tape", {"tape", "bytes", "print"}},
-    {"syntax", {"syntax", "tape", "bytes"}},
-    {"cartridge", {"cartridge", "tape", "syntax", "bytes", "print"}},
+    {"tape", {"tape", "bytes", "print", "words"}},
+    {"syntax", {"syntax", "tape", "bytes", "words"}},
+    {"cartridge", {"cartridge", "tape", "syntax", "bytes", "print", "words"}},
     {"console",
-     {"console", "cartridge", "tape", "syntax", "bytes", "print", "platform", "failure"}},
-    {"cli", {"cli", "cartridge", "tape", "syntax", "bytes", "print", "platform"}},
-    {"testkit", {"testkit", "cartridge", "tape", "syntax", "bytes", "print", "failure"}},
+     {"console", "cartridge", "tape", "syntax", "bytes", "print", "words", "platform", "failure"}},
+    {"cli", {"cli", "cartridge", "tape", "syntax", "bytes", "print", "words", "platform"}},
+    {"testkit", {"testkit", "cartridge", "tape", "syntax", "bytes", "print", "words", "failure"}},
 };
 
 // The project headers and the outside libraries a file includes.
@@ -101,6 +104,7 @@ TEST(LayersTest, AnIncludeAcrossTheLinesIsFound) {
   EXPECT_EQ(includes.libraries, std::vector<std::string>{"nlohmann"});
   EXPECT_FALSE(kMayInclude.at("cartridge").contains("console"));
   EXPECT_FALSE(kMayInclude.at("platform").contains("cartridge"));
+  EXPECT_FALSE(kMayInclude.at("words").contains("cartridge"));
 }
 
 }  // namespace

@@ -6,32 +6,11 @@
 #include "bytes/little_endian.h"
 #include "tape/file_header.h"
 #include "tape/tape_conversion.h"
+#include "words/plural.h"
+#include "words/quoted_name.h"
 
 namespace kestrel {
 namespace {
-
-// A name as the messages show it: in quotes, its trailing blanks left out,
-// and every byte outside printable ASCII (and a quote or backslash) as \xNN,
-// so that no byte of a tape reaches the user's terminal as a control code.
-std::string QuotedName(std::string_view name) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  const size_t end = name.find_last_not_of(' ');
-  name = end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
-  std::string shown = "\"";
-  for (const char c : name) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    if (byte >= 0x20 && byte <= 0x7E && c != '"' && c != '\\') {
-      shown.push_back(c);
-    } else {
-      shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
-    }
-  }
-  return shown + "\"";
-}
-
-std::string Count(int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
 
 std::string FileHeaderFor(const TapeFile& tape_file) {
   std::string header(file_header::kSize, '\0');
@@ -152,10 +131,10 @@ PackResult PackTapes(const std::vector<PackTape>& tapes, std::string_view label)
       const int left = static_cast<int>(kSectorCount) - sectors_used;
       if (needed > left) {
         result.problem = where(tape_file.header_block) + "no room for " + QuotedName(file.name) +
-                         ": it needs " + Count(needed, "sector", "sectors") + " (" +
-                         Count(static_cast<int64_t>(file.bytes.size()), "byte", "bytes") +
-                         "), the cartridge has " + Count(left, "sector", "sectors") + " left (" +
-                         Count(left * sector::kDataAreaSize, "byte", "bytes") + ")";
+                         ": it needs " + Plural(needed, "sector", "sectors") + " (" +
+                         Plural(static_cast<int64_t>(file.bytes.size()), "byte", "bytes") +
+                         "), the cartridge has " + Plural(left, "sector", "sectors") + " left (" +
+                         Plural(left * sector::kDataAreaSize, "byte", "bytes") + ")";
         return result;
       }
       sectors_used += needed;

@@ -1,9 +1,13 @@
 #include "cli/catalog_command.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 #include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
 #include "cli/batch_output.h"
 #include "cli/batch_runner.h"
+#include "cli/command_options.h"
 #include "cli/image_file.h"
 #include "cli/memory_outputs.h"
 #include "cli/notice_reporter.h"
@@ -14,22 +18,20 @@ namespace {
 // The catalogue of the interactive choice 1, its lines ended by line feeds.
 CartridgeOutcome Catalogue(const std::string& image) noexcept {
   CartridgeOutcome outcome;
-  const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
+  const Problem problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
     MemoryOutputs outputs("\n");
     NoticeReporter reporter(image);
     if (ScanCartridge(cartridge, RunMode::kCatalogue, outputs, reporter) ==
         ScanEnd::kHeaderCutShort) {
-      return std::string(kHeaderCutShortWords);
+      return Problem(kHeaderCutShortWords);
     }
     outcome.tally = reporter.tally();
     outcome.tally.cartridges = 1;
     outcome.output = outputs.catalogue().TakeText();
-    return std::string();
+    return Problem::None();
   });
-  return problem.empty() ? std::move(outcome) : FailedCartridge(image, problem);
+  return problem ? FailedCartridge(image, problem.words()) : std::move(outcome);
 }
-
-}  // namespace
 
 int RunCatalogue(const BatchOptions& options) {
   BatchOutput output("cataloguing", options.images);
@@ -52,6 +54,16 @@ int RunCatalogue(const BatchOptions& options) {
       },
       output.Hooks(nullptr));
   return output.Finish(SummaryKind::kCatalogue);
+}
+
+}  // namespace
+
+Subcommand AddCatalogCommand(CLI::App& app) {
+  const auto options = std::make_shared<BatchOptions>();
+  CLI::App* command =
+      app.add_subcommand("catalog", "Print each cartridge's catalogue (as catalog.txt)");
+  AddBatchOptions(*command, *options);
+  return {command, [options] { return RunCatalogue(*options); }};
 }
 
 }  // namespace kestrel

@@ -2,12 +2,13 @@
 #ifndef KESTREL_CLI_CATALOG_COMMAND_H_
 #define KESTREL_CLI_CATALOG_COMMAND_H_
 
-#include "cli/command_options.h"
+#include "cli/subcommand.h"
 
 namespace kestrel {
 
-// Returns the exit status: 0 when every cartridge was catalogued.
-int RunCatalogue(const BatchOptions& options);
+// Adds "catalog" and its options to `app`. It exits with 0 when every
+// cartridge was catalogued.
+Subcommand AddCatalogCommand(CLI::App& app);
 
 }  // namespace kestrel
 

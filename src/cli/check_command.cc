@@ -1,14 +1,22 @@
 #include "cli/check_command.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 #include "cartridge/cartridge_check.h"
 #include "cartridge/cartridge_image.h"
 #include "cli/batch_output.h"
 #include "cli/batch_runner.h"
 #include "cli/check_report.h"
+#include "cli/command_options.h"
 #include "cli/image_file.h"
 
 namespace kestrel {
 namespace {
+
+struct CheckOptions : BatchOptions {
+  bool json = false;  // one JSON document rather than the text report
+};
 
 struct CheckOutcome {
   CartridgeOutcome cartridge;
@@ -17,7 +25,7 @@ struct CheckOutcome {
 
 CheckOutcome Check(const std::string& image, bool json) noexcept {
   CheckOutcome outcome;
-  const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
+  const Problem problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
     const CartridgeCheck check = CheckCartridge(cartridge);
     RunTally& tally = outcome.cartridge.tally;
     tally.cartridges = 1;
@@ -29,17 +37,15 @@ CheckOutcome Check(const std::string& image, bool json) noexcept {
     } else {
       outcome.cartridge.output = CheckReportText(image, check);
     }
-    return std::string();
+    return Problem::None();
   });
   outcome.checked.image = image;
-  if (!problem.empty()) {
-    outcome.cartridge = FailedCartridge(image, problem);
-    outcome.checked.error = problem;
+  if (problem) {
+    outcome.cartridge = FailedCartridge(image, problem.words());
+    outcome.checked.problem = problem;
   }
   return outcome;
 }
-
-}  // namespace
 
 int RunCheck(const CheckOptions& options) {
   BatchOutput output("checking", options.images);
@@ -61,6 +67,17 @@ int RunCheck(const CheckOptions& options) {
       output.Hooks(nullptr));
   if (options.json) output.Out(CheckDocumentJson(checked, output.tally()));
   return output.Finish(SummaryKind::kCheck);
+}
+
+}  // namespace
+
+Subcommand AddCheckCommand(CLI::App& app) {
+  const auto options = std::make_shared<CheckOptions>();
+  CLI::App* command = app.add_subcommand(
+      "check", "Report each cartridge's integrity: sectors, checksums, files and their records");
+  command->add_flag("--json", options->json, "Print the reports as one JSON document");
+  AddBatchOptions(*command, *options);
+  return {command, [options] { return RunCheck(*options); }};
 }
 
 }  // namespace kestrel

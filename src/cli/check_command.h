@@ -2,17 +2,13 @@
 #ifndef KESTREL_CLI_CHECK_COMMAND_H_
 #define KESTREL_CLI_CHECK_COMMAND_H_
 
-#include "cli/command_options.h"
+#include "cli/subcommand.h"
 
 namespace kestrel {
 
-struct CheckOptions : BatchOptions {
-  bool json = false;  // one JSON document rather than the text report
-};
-
-// Returns the exit status: 0 when every cartridge was read and none has a
-// damaged sector or an incomplete file.
-int RunCheck(const CheckOptions& options);
+// Adds "check" and its options to `app`. It exits with 0 when every
+// cartridge was read and none has a damaged sector or an incomplete file.
+Subcommand AddCheckCommand(CLI::App& app);
 
 }  // namespace kestrel
 

@@ -2,18 +2,46 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/shown_bytes.h"
+#include "words/plural.h"
+#include "words/quoted_name.h"
+#include "words/shown_bytes.h"
+#include "words/trimmed_name.h"
 
 namespace kestrel {
 namespace {
 
-std::string Trimmed(const std::string& name) {
-  const size_t kept = name.find_last_not_of(' ');
-  return name.substr(0, kept == std::string::npos ? 0 : kept + 1);
+// "0-119, 125": ascending numbers with runs joined; "none" for no numbers.
+std::string NumberRanges(const std::vector<int>& numbers) {
+  if (numbers.empty()) return "none";
+  std::string text;
+  for (size_t start = 0; start < numbers.size();) {
+    size_t end = start;
+    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(numbers[start]);
+    if (end > start) {
+      text += '-';
+      text += std::to_string(numbers[end]);
+    }
+    start = end + 1;
+  }
+  return text;
 }
 
-std::string Plural(int64_t count, const std::string& one, const std::string& many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
+// "program", "number array", "character array", "bytes" or "data file".
+std::string FileKind(int type) {
+  switch (type) {
+    case 0:
+      return "program";
+    case 1:
+      return "number array";
+    case 2:
+      return "character array";
+    case 3:
+      return "bytes";
+    default:
+      return "data file";
+  }
 }
 
 // The sector positions of each use, in image order.
@@ -96,38 +124,6 @@ std::string FileLine(const FileCheck& file) {
 
 }  // namespace
 
-std::string NumberRanges(const std::vector<int>& numbers) {
-  if (numbers.empty()) return "none";
-  std::string text;
-  for (size_t start = 0; start < numbers.size();) {
-    size_t end = start;
-    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
-    if (!text.empty()) text += ", ";
-    text += std::to_string(numbers[start]);
-    if (end > start) {
-      text += '-';
-      text += std::to_string(numbers[end]);
-    }
-    start = end + 1;
-  }
-  return text;
-}
-
-std::string FileKind(int type) {
-  switch (type) {
-    case 0:
-      return "program";
-    case 1:
-      return "number array";
-    case 2:
-      return "character array";
-    case 3:
-      return "bytes";
-    default:
-      return "data file";
-  }
-}
-
 std::string CheckReportText(const std::string& image, const CartridgeCheck& check) {
   const SectorLists lists = ListSectors(check);
   std::string text = image + "\n";
@@ -159,55 +155,62 @@ std::string CheckReportText(const std::string& image, const CartridgeCheck& chec
 
 namespace {
 
-nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& check) {
-  using nlohmann::json;
-  const SectorLists lists = ListSectors(check);
-  json damaged = json::array();
-  for (const SectorCheck* sector : lists.damaged) {
+using nlohmann::json;
+
+json DamagedJson(const std::vector<const SectorCheck*>& damaged) {
+  json entries = json::array();
+  for (const SectorCheck* sector : damaged) {
     json entry = {{"sector", sector->index},
                   {"number", sector->number},
                   {"failing", json::array({DamageOf(*sector)})}};
     if (sector->verdict == SectorVerdict::kDamagedLength) {
       entry["claimed_length"] = sector->record_length;
     }
-    damaged.push_back(std::move(entry));
+    entries.push_back(std::move(entry));
   }
+  return entries;
+}
+
+json FileJson(const FileCheck& file) {
+  json duplicates = json::array();
+  for (const DuplicateRecord& duplicate : file.duplicates) {
+    duplicates.push_back({{"record", duplicate.record}, {"copies", duplicate.copies}});
+  }
+  std::vector<int> name_bytes;
+  for (const char byte : file.name) name_bytes.push_back(static_cast<unsigned char>(byte));
+  return {
+      {"number", file.index},
+      {"sector", file.sector},
+      {"name", ShownBytes(TrimmedName(file.name))},
+      {"name_bytes", name_bytes},
+      {"kind", FileKind(file.type)},
+      {"type", file.type},
+      {"length", file.length ? json(*file.length) : json(nullptr)},
+      {"records_expected", file.records_expected ? json(*file.records_expected) : json(nullptr)},
+      {"records_found", file.records_found},
+      {"missing_records", file.missing_records},
+      {"complete", file.complete},
+      {"records_without_sound_copy", file.records_without_sound_copy},
+      {"duplicate_copies", duplicates},
+  };
+}
+
+json CheckReportJson(const std::string& image, const CartridgeCheck& check) {
+  const SectorLists lists = ListSectors(check);
   json files = json::array();
-  for (const FileCheck& file : check.files) {
-    json duplicates = json::array();
-    for (const DuplicateRecord& duplicate : file.duplicates) {
-      duplicates.push_back({{"record", duplicate.record}, {"copies", duplicate.copies}});
-    }
-    std::vector<int> name_bytes;
-    for (const char byte : file.name) name_bytes.push_back(static_cast<unsigned char>(byte));
-    files.push_back({
-        {"number", file.index},
-        {"sector", file.sector},
-        {"name", ShownBytes(Trimmed(file.name))},
-        {"name_bytes", name_bytes},
-        {"kind", FileKind(file.type)},
-        {"type", file.type},
-        {"length", file.length ? json(*file.length) : json(nullptr)},
-        {"records_expected", file.records_expected ? json(*file.records_expected) : json(nullptr)},
-        {"records_found", file.records_found},
-        {"missing_records", file.missing_records},
-        {"complete", file.complete},
-        {"records_without_sound_copy", file.records_without_sound_copy},
-        {"duplicate_copies", duplicates},
-    });
-  }
+  for (const FileCheck& file : check.files) files.push_back(FileJson(file));
   return {
       {"image", image},
       {"sector_count", check.sector_count},
       {"write_protect_byte",
        check.write_protect_byte ? json(*check.write_protect_byte) : json(nullptr)},
       {"write_protected", check.write_protect_byte.value_or(0) != 0},
-      {"cartridge_name", ShownBytes(Trimmed(check.cartridge_name))},
+      {"cartridge_name", ShownBytes(TrimmedName(check.cartridge_name))},
       {"sectors",
        {{"used", lists.used},
         {"free", lists.free},
         {"formatting_marks", lists.marks},
-        {"damaged", damaged}}},
+        {"damaged", DamagedJson(lists.damaged)}}},
       {"files", files},
       {"totals",
        {{"used", check.totals.used},
@@ -222,9 +225,9 @@ nlohmann::json CheckReportJson(const std::string& image, const CartridgeCheck& c
 std::string CheckDocumentJson(const std::vector<CheckedImage>& images, const RunTally& tally) {
   nlohmann::json reports = nlohmann::json::array();
   for (const CheckedImage& checked : images) {
-    reports.push_back(checked.check
-                          ? CheckReportJson(checked.image, *checked.check)
-                          : nlohmann::json{{"image", checked.image}, {"error", checked.error}});
+    reports.push_back(checked.check ? CheckReportJson(checked.image, *checked.check)
+                                    : nlohmann::json{{"image", checked.image},
+                                                     {"error", checked.problem.words()}});
   }
   const nlohmann::json document = {
       {"cartridges", std::move(reports)},

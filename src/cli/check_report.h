@@ -25,15 +25,10 @@
 #include <vector>
 
 #include "cartridge/cartridge_check.h"
+#include "cli/problem.h"
 #include "cli/run_tally.h"
 
 namespace kestrel {
-
-// "0-119, 125": ascending numbers with runs joined; "none" for no numbers.
-std::string NumberRanges(const std::vector<int>& numbers);
-
-// "program", "number array", "character array", "bytes" or "data file".
-std::string FileKind(int type);
 
 std::string CheckReportText(const std::string& image, const CartridgeCheck& check);
 
@@ -41,7 +36,7 @@ std::string CheckReportText(const std::string& image, const CartridgeCheck& chec
 struct CheckedImage {
   std::string image;
   std::optional<CartridgeCheck> check;
-  std::string error;
+  Problem problem;  // when there is no check
 };
 
 // The JSON document of a run: {"cartridges": [...], "summary": {"cartridges",

@@ -2,20 +2,20 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/batch_runner.h"
 #include "cli/catalog_command.h"
 #include "cli/check_command.h"
 #include "cli/convert_command.h"
 #include "cli/pack_command.h"
+#include "cli/subcommand.h"
 
 namespace kestrel {
 namespace {
 
 constexpr int kUsageError = 2;
-constexpr int kMostJobs = 1024;
 
 constexpr char kUsage[] =
     "usage: kestrel                      the interactive program\n"
@@ -25,71 +25,24 @@ constexpr char kUsage[] =
     "       kestrel pack [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
     "       kestrel --help | --version\n";
 
-// The options every batch command takes: -j and the images.
-void AddBatchOptions(CLI::App& command, BatchOptions& options) {
-  options.jobs = DefaultJobs();
-  command
-      .add_option("-j,--jobs", options.jobs,
-                  "Cartridges worked on at once (default: the number of cores, " +
-                      std::to_string(options.jobs) + ")")
-      ->check(CLI::Range(1, kMostJobs))
-      ->type_name("N");
-  command.add_option("CART.mdr", options.images, "Cartridge images, in the order to report them")
-      ->required()
-      ->type_name("");
-}
-
-}  // namespace
-
-int RunCommandLine(int argc, char** argv) {
-  CLI::App app(
-      "KESTREL reads ZX Microdrive cartridge images (.mdr): it writes their catalogues, "
-      "extracts their files and turns each into ZX Spectrum tape images (.tap).\n"
-      "Started without arguments it is the interactive program.",
-      "kestrel");
+// The program's own words, flags and footer, before any subcommand.
+void DescribeProgram(CLI::App& app) {
   app.set_version_flag("--version", std::string("kestrel ") + KESTREL_VERSION,
                        "Print the version and exit");
   app.require_subcommand(1);
   // A word starting with "/" is a path, never an option: built for Windows,
   // CLI11 would take "/carts/games.mdr" for an option and drop it, and "/o"
-  // for -o. Each subcommand is told the same below.
+  // for -o. Each subcommand is told the same.
   app.allow_windows_style_options(false);
   app.footer(
       "Exit status: 0 when every cartridge was sound, 1 when any failed or held an "
       "incomplete file, a file without a tape or (check) damage, 2 for a usage error.\n"
       "See kestrel(1) for the output layout.");
+}
 
-  ConvertOptions convert;
-  CLI::App* convert_command =
-      app.add_subcommand("convert",
-                         "Write a folder per cartridge: catalog.txt, tape.tap, and for each file "
-                         "\"NN name.bin\" and \"NN name.tap\"");
-  convert_command->add_flag("--strip-syntax", convert.strip_syntax,
-                            "Remove the Interface 1 forms of LOAD, SAVE, MERGE and VERIFY from "
-                            "programs (the interactive choice 3)");
-  convert_command
-      ->add_option("-o,--output", convert.output_folder,
-                   "Folder in which the cartridges' folders are made (default: the current one)")
-      ->type_name("DIR");
-  AddBatchOptions(*convert_command, convert);
-
-  BatchOptions catalogue;
-  CLI::App* catalog_command =
-      app.add_subcommand("catalog", "Print each cartridge's catalogue (as catalog.txt)");
-  AddBatchOptions(*catalog_command, catalogue);
-
-  CheckOptions check;
-  CLI::App* check_command = app.add_subcommand(
-      "check", "Report each cartridge's integrity: sectors, checksums, files and their records");
-  check_command->add_flag("--json", check.json, "Print the reports as one JSON document");
-  AddBatchOptions(*check_command, check);
-
-  PackOptions pack;
-  CLI::App* pack_command = AddPackCommand(app, pack);
-  for (CLI::App* command : {convert_command, catalog_command, check_command, pack_command}) {
-    command->allow_windows_style_options(false);
-  }
-
+// Parses the arguments; gives the exit status when the run ends here: after
+// --help or --version, or with a usage error told on standard error.
+std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -108,11 +61,27 @@ int RunCommandLine(int argc, char** argv) {
     std::fprintf(stderr, "kestrel: %s\n%sRun 'kestrel --help' for more.\n", what.c_str(), kUsage);
     return kUsageError;
   }
+  return std::nullopt;
+}
 
-  if (convert_command->parsed()) return RunConvert(convert);
-  if (catalog_command->parsed()) return RunCatalogue(catalogue);
-  if (pack_command->parsed()) return RunPack(pack);
-  return RunCheck(check);
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App app(
+      "KESTREL reads ZX Microdrive cartridge images (.mdr): it writes their catalogues, "
+      "extracts their files and turns each into ZX Spectrum tape images (.tap).\n"
+      "Started without arguments it is the interactive program.",
+      "kestrel");
+  DescribeProgram(app);
+  const std::vector<Subcommand> commands = {AddConvertCommand(app), AddCatalogCommand(app),
+                                            AddCheckCommand(app), AddPackCommand(app)};
+  for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
+
+  if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
+  for (const Subcommand& command : commands) {
+    if (command.parser->parsed()) return command.run();
+  }
+  return kUsageError;  // require_subcommand(1) leaves none unparsed
 }
 
 }  // namespace kestrel

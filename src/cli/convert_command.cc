@@ -1,11 +1,14 @@
 #include "cli/convert_command.h"
 
+#include <CLI/CLI.hpp>
 #include <map>
+#include <memory>
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
 #include "cli/batch_output.h"
 #include "cli/batch_runner.h"
+#include "cli/command_options.h"
 #include "cli/image_file.h"
 #include "cli/memory_outputs.h"
 #include "cli/notice_reporter.h"
@@ -16,6 +19,11 @@
 
 namespace kestrel {
 namespace {
+
+struct ConvertOptions : BatchOptions {
+  bool strip_syntax = false;        // as the interactive choice 3, not 2
+  std::string output_folder = ".";  // where each cartridge's folder is made
+};
 
 // The files of a cartridge's folder, what the interactive choice 2 (or 3)
 // writes for it under names that tell each file's number and Spectrum name:
@@ -60,18 +68,18 @@ class Conversion {
                                         "; not converted");
     }
     CartridgeOutcome outcome;
-    const std::string problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
+    const Problem problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
       MemoryOutputs outputs("\r\n");
       NoticeReporter reporter(image);
       if (ScanCartridge(cartridge, mode_, outputs, reporter) == ScanEnd::kHeaderCutShort) {
-        return std::string(kHeaderCutShortWords);
+        return Problem(kHeaderCutShortWords);
       }
       outcome.tally = reporter.tally();
       outcome.tally.cartridges = 1;
       outcome.messages = reporter.messages();
       return parent_.WriteWhole(folder, FolderFiles(outputs), index, InterruptSignal());
     });
-    return problem.empty() ? std::move(outcome) : FailedCartridge(image, problem);
+    return problem ? FailedCartridge(image, problem.words()) : std::move(outcome);
   }
 
  private:
@@ -82,15 +90,13 @@ class Conversion {
   std::vector<int> same_folder_as_;
 };
 
-}  // namespace
-
 int RunConvert(const ConvertOptions& options) {
   const SummaryKind kind =
       options.strip_syntax ? SummaryKind::kConvertStripped : SummaryKind::kConvert;
   BatchOutput output("converting", options.images);
   const OutputParent parent(options.output_folder);
-  if (!parent.problem().empty()) {
-    output.Err("kestrel: " + parent.problem() + "\n");
+  if (parent.problem()) {
+    output.Err("kestrel: " + parent.problem().words() + "\n");
     output.tally().cartridges = static_cast<int>(options.images.size());
     output.tally().failed = output.tally().cartridges;
     return output.Finish(kind);
@@ -112,6 +118,25 @@ int RunConvert(const ConvertOptions& options) {
     EndByInterrupt();
   }
   return output.Finish(kind);
+}
+
+}  // namespace
+
+Subcommand AddConvertCommand(CLI::App& app) {
+  const auto options = std::make_shared<ConvertOptions>();
+  CLI::App* command =
+      app.add_subcommand("convert",
+                         "Write a folder per cartridge: catalog.txt, tape.tap, and for each file "
+                         "\"NN name.bin\" and \"NN name.tap\"");
+  command->add_flag("--strip-syntax", options->strip_syntax,
+                    "Remove the Interface 1 forms of LOAD, SAVE, MERGE and VERIFY from "
+                    "programs (the interactive choice 3)");
+  command
+      ->add_option("-o,--output", options->output_folder,
+                   "Folder in which the cartridges' folders are made (default: the current one)")
+      ->type_name("DIR");
+  AddBatchOptions(*command, *options);
+  return {command, [options] { return RunConvert(*options); }};
 }
 
 }  // namespace kestrel

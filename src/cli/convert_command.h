@@ -2,19 +2,13 @@
 #ifndef KESTREL_CLI_CONVERT_COMMAND_H_
 #define KESTREL_CLI_CONVERT_COMMAND_H_
 
-#include <string>
-
-#include "cli/command_options.h"
+#include "cli/subcommand.h"
 
 namespace kestrel {
 
-struct ConvertOptions : BatchOptions {
-  bool strip_syntax = false;        // as the interactive choice 3, not 2
-  std::string output_folder = ".";  // where each cartridge's folder is made
-};
-
-// Returns the exit status: 0 when every cartridge converted soundly.
-int RunConvert(const ConvertOptions& options);
+// Adds "convert" and its options to `app`. It exits with 0 when every
+// cartridge converted soundly.
+Subcommand AddConvertCommand(CLI::App& app);
 
 }  // namespace kestrel
 

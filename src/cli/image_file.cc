@@ -1,29 +1,34 @@
 #include "cli/image_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <span>
 
 #include "cartridge/cartridge_image.h"
 #include "cli/plain_words.h"
 #include "platform/path_file.h"
+#include "words/plural.h"
 
 namespace kestrel {
 namespace {
 
-ImageRead Problem(std::string words) { return ImageRead{{}, std::move(words)}; }
+struct ImageRead {
+  std::string bytes;  // the whole image, when it could be read
+  Problem problem;    // otherwise what is wrong: "no such file", ...
+};
+
+ImageRead Refused(std::string words) { return ImageRead{{}, Problem(std::move(words))}; }
 
 ImageRead OpenProblem(int err) {
-  if (err == ENOENT) return Problem("no such file");
-  return Problem("cannot be read (" + ErrnoWords(err) + ")");
+  if (err == ENOENT) return Refused("no such file");
+  return Refused("cannot be read (" + ErrnoWords(err) + ")");
 }
-
-}  // namespace
 
 bool IsImageLength(int64_t length) { return length > kSectorSize && length % kSectorSize == 1; }
 
 std::string NotAnImageWords(int64_t length) {
-  const std::string size = std::to_string(length) + (length == 1 ? " byte" : " bytes");
+  const std::string size = Plural(length, "byte", "bytes");
   if (length > kMaxImageLength) {
     return "not a cartridge image (" + size + "; no cartridge comes near " +
            std::to_string(kMaxImageLength) + " bytes)";
@@ -38,32 +43,34 @@ ImageRead ReadCartridgeImage(const std::string& path) {
   PathFile file = ReadPathFile(
       path, [](int64_t length) { return IsImageLength(length) ? length : int64_t{-1}; });
   if (file.err != 0 && file.kind == PathFile::Kind::kOther) return OpenProblem(file.err);
-  if (file.kind == PathFile::Kind::kFolder) return Problem("a folder, not a cartridge image");
+  if (file.kind == PathFile::Kind::kFolder) return Refused("a folder, not a cartridge image");
   if (file.kind != PathFile::Kind::kOrdinary) {
-    return Problem("not an ordinary file, not a cartridge image");
+    return Refused("not an ordinary file, not a cartridge image");
   }
-  if (!IsImageLength(file.length)) return Problem(NotAnImageWords(file.length));
-  if (file.err != 0) return Problem("cannot be read (" + ErrnoWords(file.err) + ")");
+  if (!IsImageLength(file.length)) return Refused(NotAnImageWords(file.length));
+  if (file.err != 0) return Refused("cannot be read (" + ErrnoWords(file.err) + ")");
   if (static_cast<int64_t>(file.bytes.size()) < file.length) {
-    return Problem("cannot be read (it grew shorter while it was read)");
+    return Refused("cannot be read (it grew shorter while it was read)");
   }
   ImageRead image;
   image.bytes = std::move(file.bytes);
   return image;
 }
 
-std::string WorkOnCartridgeImage(const std::string& path,
-                                 const std::function<std::string(const CartridgeImage&)>& work) {
+}  // namespace
+
+Problem WorkOnCartridgeImage(const std::string& path,
+                             const std::function<Problem(const CartridgeImage&)>& work) {
   try {
     const ImageRead read = ReadCartridgeImage(path);
-    if (!read.ok()) return read.problem;
+    if (read.problem) return read.problem;
     const CartridgeImage cartridge(std::span<const uint8_t>(
         reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size()));
     return work(cartridge);
   } catch (const std::bad_alloc&) {
-    return "out of memory";
+    return Problem("out of memory");
   } catch (const std::exception& exception) {
-    return exception.what();
+    return Problem(exception.what());
   }
 }
 

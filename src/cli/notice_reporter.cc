@@ -1,6 +1,6 @@
 #include "cli/notice_reporter.h"
 
-#include "cli/shown_bytes.h"
+#include "words/quoted_name.h"
 
 namespace kestrel {
 

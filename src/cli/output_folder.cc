@@ -25,8 +25,6 @@ bool IsConversionFileName(std::string_view name) {
   return name.ends_with(".bin") || name.ends_with(".tap");
 }
 
-}  // namespace
-
 bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name) {
   OpenFolder folder;
   if (folder.OpenSubfolder(parent, name) != 0) return false;
@@ -37,6 +35,116 @@ bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name)
   }
   return true;
 }
+
+// One output folder on its way into place: written whole under a temporary
+// name beside it, then renamed to its own name, taking the place of an
+// earlier folder of the name that holds only what a conversion writes.
+class FolderPlacement {
+ public:
+  FolderPlacement(const OpenFolder& parent, const std::string& name, std::string shown, int serial)
+      : parent_(parent),
+        name_(name),
+        shown_(std::move(shown)),
+        temporary_(TemporaryName(serial)),
+        aside_(TemporaryName(serial, "-old")) {}
+
+  // Makes the temporary folder, empty.
+  Problem MakeTemporary() const {
+    if (const int made = parent_.MakeFolder(temporary_); made != 0) {
+      if (made != EEXIST) return CannotWrite(made);
+      // Left by an earlier process of the same number.
+      parent_.RemoveTree(temporary_);
+      if (const int again = parent_.MakeFolder(temporary_); again != 0) return CannotWrite(again);
+    }
+    return Problem::None();
+  }
+
+  // Writes `files` into the temporary folder, stopping once `stop` is set.
+  Problem Fill(const std::vector<FolderFile>& files, const std::atomic<int>& stop) const {
+    {
+      OpenFolder written;
+      if (const int err = written.OpenSubfolder(parent_, temporary_); err != 0) {
+        return CannotWrite(err);
+      }
+      for (const FolderFile& file : files) {
+        if (const int err = written.WriteNewFile(file.name, file.bytes); err != 0) {
+          return CannotWrite(err);
+        }
+        if (stop.load() != 0) break;
+      }
+    }
+    if (stop.load() != 0) return Problem("interrupted");
+    return Problem::None();
+  }
+
+  // Renames the temporary folder to the name. An earlier folder of the name
+  // is exchanged with it in one step and then removed.
+  Problem PutInPlace() const {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const int renamed = parent_.RenameNoReplace(temporary_, name_);
+      if (renamed == 0) return Problem::None();
+      if (renamed == EINVAL || renamed == ENOSYS) return ReplaceThroughAside();
+      if (renamed != EEXIST) return CannotWrite(renamed);
+      const EntryKind kind = parent_.KindOf(name_);
+      if (kind == EntryKind::kMissing) continue;  // gone since
+      if (Problem refused = Refusal(kind)) return refused;
+      // The new folder takes the name, the earlier one the temporary name,
+      // from which it is removed.
+      const int exchanged = parent_.RenameExchange(temporary_, name_);
+      if (exchanged == 0) {
+        parent_.RemoveTree(temporary_);
+        return Problem::None();
+      }
+      if (exchanged == EINVAL || exchanged == ENOSYS) return ReplaceThroughAside();
+      if (exchanged != ENOENT) return CannotWrite(exchanged);
+    }
+    return CannotWrite(EEXIST);
+  }
+
+  // What is left of a folder that did not go into place.
+  void RemoveTemporary() const { parent_.RemoveTree(temporary_); }
+
+ private:
+  Problem CannotWrite(int err) const {
+    return Problem("cannot write the folder " + shown_ + " (" + ErrnoWords(err) + ")");
+  }
+
+  // Why the earlier entry of the name, of kind `kind`, may not be replaced.
+  Problem Refusal(EntryKind kind) const {
+    if (kind != EntryKind::kFolder) {
+      return Problem(shown_ + " exists and is not a folder; it was left as it is");
+    }
+    if (!HoldsOnlyConversionFiles(parent_, name_)) {
+      return Problem(shown_ + " holds files a conversion does not write; it was left as it is");
+    }
+    return Problem::None();
+  }
+
+  // A file system without exchanging renames: the earlier folder is moved
+  // aside, the new one put in its place, and the earlier one removed.
+  Problem ReplaceThroughAside() const {
+    const EntryKind kind = parent_.KindOf(name_);
+    const bool earlier = kind != EntryKind::kMissing;
+    if (earlier) {
+      if (Problem refused = Refusal(kind)) return refused;
+      if (const int err = parent_.Rename(name_, aside_); err != 0) return CannotWrite(err);
+    }
+    if (const int err = parent_.Rename(temporary_, name_); err != 0) {
+      if (earlier) parent_.Rename(aside_, name_);
+      return CannotWrite(err);
+    }
+    if (earlier) parent_.RemoveTree(aside_);
+    return Problem::None();
+  }
+
+  const OpenFolder& parent_;
+  const std::string& name_;
+  const std::string shown_;
+  const std::string temporary_;
+  const std::string aside_;
+};
+
+}  // namespace
 
 OutputParent::OutputParent(std::string path) : path_(std::move(path)) {
   // A folder in a drive's current folder ("C:out", Windows) is made from the
@@ -51,7 +159,7 @@ OutputParent::OutputParent(std::string path) : path_(std::move(path)) {
   if (opened != 0) {
     // Why the folder could not be made tells more than its absence.
     const int err = opened == ENOENT && made ? made.value() : opened;
-    problem_ = "cannot use the output folder " + path_ + " (" + ErrnoWords(err) + ")";
+    problem_ = Problem("cannot use the output folder " + path_ + " (" + ErrnoWords(err) + ")");
   }
 }
 
@@ -84,86 +192,14 @@ void OutputParent::RemoveStaleTemporaries() const {
   }
 }
 
-std::string OutputParent::WriteWhole(const std::string& name, const std::vector<FolderFile>& files,
-                                     int serial, const std::atomic<int>& stop) const {
-  const std::string shown = Shown(name);
-  const auto cannot_write = [&](int err) {
-    return "cannot write the folder " + shown + " (" + ErrnoWords(err) + ")";
-  };
-  const std::string temporary = TemporaryName(serial);
-  if (const int made = folder_.MakeFolder(temporary); made != 0) {
-    if (made != EEXIST) return cannot_write(made);
-    // Left by an earlier process of the same number.
-    folder_.RemoveTree(temporary);
-    if (const int again = folder_.MakeFolder(temporary); again != 0) return cannot_write(again);
-  }
-  const auto abandon = [&](std::string problem) {
-    folder_.RemoveTree(temporary);
-    return problem;
-  };
-  // Why the earlier entry of the name, of kind `kind`, may not be replaced;
-  // "" when it may.
-  const auto refusal = [&](EntryKind kind) -> std::string {
-    if (kind != EntryKind::kFolder) {
-      return shown + " exists and is not a folder; it was left as it is";
-    }
-    if (!HoldsOnlyConversionFiles(folder_, name)) {
-      return shown + " holds files a conversion does not write; it was left as it is";
-    }
-    return "";
-  };
-
-  {
-    OpenFolder written;
-    if (const int err = written.OpenSubfolder(folder_, temporary); err != 0) {
-      return abandon(cannot_write(err));
-    }
-    for (const FolderFile& file : files) {
-      if (const int err = written.WriteNewFile(file.name, file.bytes); err != 0) {
-        return abandon(cannot_write(err));
-      }
-      if (stop.load() != 0) break;
-    }
-  }
-  if (stop.load() != 0) return abandon("interrupted");
-
-  // A file system without exchanging renames: the earlier folder is moved
-  // aside, the new one put in its place, and the earlier one removed.
-  const auto replace_through_aside = [&]() -> std::string {
-    const std::string aside = TemporaryName(serial, "-old");
-    const EntryKind kind = folder_.KindOf(name);
-    const bool earlier = kind != EntryKind::kMissing;
-    if (earlier) {
-      if (std::string problem = refusal(kind); !problem.empty()) return abandon(problem);
-      if (const int err = folder_.Rename(name, aside); err != 0) return abandon(cannot_write(err));
-    }
-    if (const int err = folder_.Rename(temporary, name); err != 0) {
-      if (earlier) folder_.Rename(aside, name);
-      return abandon(cannot_write(err));
-    }
-    if (earlier) folder_.RemoveTree(aside);
-    return "";
-  };
-
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    const int renamed = folder_.RenameNoReplace(temporary, name);
-    if (renamed == 0) return "";
-    if (renamed == EINVAL || renamed == ENOSYS) return replace_through_aside();
-    if (renamed != EEXIST) return abandon(cannot_write(renamed));
-    const EntryKind kind = folder_.KindOf(name);
-    if (kind == EntryKind::kMissing) continue;  // gone since
-    if (std::string problem = refusal(kind); !problem.empty()) return abandon(problem);
-    // One step: the new folder takes the name, the earlier one the
-    // temporary name, from which it is removed.
-    const int exchanged = folder_.RenameExchange(temporary, name);
-    if (exchanged == 0) {
-      folder_.RemoveTree(temporary);
-      return "";
-    }
-    if (exchanged == EINVAL || exchanged == ENOSYS) return replace_through_aside();
-    if (exchanged != ENOENT) return abandon(cannot_write(exchanged));
-  }
-  return abandon(cannot_write(EEXIST));
+Problem OutputParent::WriteWhole(const std::string& name, const std::vector<FolderFile>& files,
+                                 int serial, const std::atomic<int>& stop) const {
+  const FolderPlacement placement(folder_, name, Shown(name), serial);
+  if (Problem problem = placement.MakeTemporary()) return problem;
+  Problem problem = placement.Fill(files, stop);
+  if (!problem) problem = placement.PutInPlace();
+  if (problem) placement.RemoveTemporary();
+  return problem;
 }
 
 }  // namespace kestrel

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/problem.h"
 #include "platform/open_folder.h"
 
 namespace kestrel {
@@ -25,13 +26,13 @@ struct FolderFile {
 class OutputParent {
  public:
   // Opens `path`, making it (and any folders above it) when missing. On
-  // failure problem() tells why in plain words.
+  // failure problem() tells why.
   explicit OutputParent(std::string path);
   ~OutputParent();
   OutputParent(const OutputParent&) = delete;
   OutputParent& operator=(const OutputParent&) = delete;
 
-  const std::string& problem() const { return problem_; }
+  const Problem& problem() const { return problem_; }
   // How a folder in it is named in messages: "out/games" (from "out" or
   // "out/"; "C:games" from "C:" on Windows), or "games" for the current
   // folder.
@@ -42,21 +43,18 @@ class OutputParent {
 
   // Writes `files` as the folder `name`, through the temporary folder
   // numbered `serial`. Before the folder is put in place, a set `stop` (a
-  // signal's number) abandons it. Returns "" when the folder is in place,
-  // otherwise what went wrong in plain words.
-  std::string WriteWhole(const std::string& name, const std::vector<FolderFile>& files, int serial,
-                         const std::atomic<int>& stop) const;
+  // signal's number) abandons it. Gives no problem when the folder is in
+  // place. A folder of the name is replaced only when it holds nothing but
+  // what a conversion writes there: "catalog.txt", "tape.tap" and
+  // "NN name.bin" or "NN name.tap" files.
+  Problem WriteWhole(const std::string& name, const std::vector<FolderFile>& files, int serial,
+                     const std::atomic<int>& stop) const;
 
  private:
   std::string path_;
   OpenFolder folder_;
-  std::string problem_;
+  Problem problem_;
 };
-
-// True when a folder holds nothing but what a conversion writes there:
-// "catalog.txt", "tape.tap" and "NN name.bin" or "NN name.tap" files. Only
-// such a folder is replaced.
-bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name);
 
 }  // namespace kestrel
 

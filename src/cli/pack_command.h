@@ -3,31 +3,17 @@
 #ifndef KESTREL_CLI_PACK_COMMAND_H_
 #define KESTREL_CLI_PACK_COMMAND_H_
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-namespace CLI {
-class App;
-}  // namespace CLI
+#include "cli/subcommand.h"
 
 namespace kestrel {
 
-struct PackOptions {
-  std::vector<std::string> tapes;    // the tape images, in the order given
-  std::string output;                // the cartridge image; empty: DefaultCartridgePath
-  std::optional<std::string> label;  // the cartridge's name; none: DefaultLabel
-  bool force = false;                // an existing output is replaced
-};
-
-// Adds "pack" and its options to `app`, filling `options` when it is parsed.
-CLI::App* AddPackCommand(CLI::App& app, PackOptions& options);
-
-// Packs the tapes; returns the exit status: 0 when the image was written, 1
-// when something was refused or failed (told on standard error, with nothing
-// written).
-int RunPack(const PackOptions& options);
+// Adds "pack" and its options to `app`. It exits with 0 when the image was
+// written, 1 when something was refused or failed (told on standard error,
+// with nothing written).
+Subcommand AddPackCommand(CLI::App& app);
 
 // The image made without -o: in the current folder, named after the first
 // tape, the last part of its path (LastPathPart) with a final ".tap" (in any

@@ -1,13 +1,8 @@
 #include "cli/run_tally.h"
 
+#include "words/plural.h"
+
 namespace kestrel {
-namespace {
-
-std::string Count(int count, const std::string& one, const std::string& many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
 
 RunTally& RunTally::operator+=(const RunTally& other) {
   cartridges += other.cartridges;
@@ -22,20 +17,20 @@ RunTally& RunTally::operator+=(const RunTally& other) {
 }
 
 std::string SummaryLine(const RunTally& tally, SummaryKind kind) {
-  std::string line = "kestrel: " + Count(tally.cartridges, "cartridge", "cartridges") + ", " +
-                     Count(tally.files, "file", "files");
+  std::string line = "kestrel: " + Plural(tally.cartridges, "cartridge", "cartridges") + ", " +
+                     Plural(tally.files, "file", "files");
   switch (kind) {
     case SummaryKind::kConvertStripped:
-      line += ", " + Count(tally.forms_rewritten, "form rewritten", "forms rewritten");
+      line += ", " + Plural(tally.forms_rewritten, "form rewritten", "forms rewritten");
       [[fallthrough]];
     case SummaryKind::kConvert:
-      line += ", " + Count(tally.incomplete_files, "incomplete file", "incomplete files") + ", " +
-              Count(tally.damaged_records, "damaged record", "damaged records") + ", " +
-              Count(tally.files_without_tape, "file without a tape", "files without a tape");
+      line += ", " + Plural(tally.incomplete_files, "incomplete file", "incomplete files") + ", " +
+              Plural(tally.damaged_records, "damaged record", "damaged records") + ", " +
+              Plural(tally.files_without_tape, "file without a tape", "files without a tape");
       break;
     case SummaryKind::kCheck:
-      line += ", " + Count(tally.damaged_sectors, "damaged sector", "damaged sectors") + ", " +
-              Count(tally.incomplete_files, "incomplete file", "incomplete files");
+      line += ", " + Plural(tally.damaged_sectors, "damaged sector", "damaged sectors") + ", " +
+              Plural(tally.incomplete_files, "incomplete file", "incomplete files");
       break;
     case SummaryKind::kCatalogue:
       break;

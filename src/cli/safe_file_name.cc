@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "cli/path_name.h"
+#include "words/trimmed_name.h"
 
 namespace kestrel {
 namespace {
@@ -27,16 +28,15 @@ bool Unsafe(unsigned char byte) {
 
 constexpr std::string_view kImageExtension = ".mdr";
 
-}  // namespace
-
 std::string SafeFileName(std::string_view spectrum_name) {
-  const size_t kept = spectrum_name.find_last_not_of(' ');
-  std::string name(spectrum_name.substr(0, kept == std::string_view::npos ? 0 : kept + 1));
+  std::string name(TrimmedName(spectrum_name));
   for (char& byte : name) {
     if (Unsafe(static_cast<unsigned char>(byte))) byte = '_';
   }
   return name;
 }
+
+}  // namespace
 
 int NumberWidth(int file_count) {
   int width = 1;

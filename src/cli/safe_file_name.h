@@ -9,14 +9,11 @@
 
 namespace kestrel {
 
-// A Spectrum file name as part of a file name: trailing blanks trimmed, and
-// every byte outside printable ASCII (0x20-0x7E) or one of / \ : * ? " < > |
-// turned into "_". Blanks inside stay; the result may be empty.
-std::string SafeFileName(std::string_view spectrum_name);
-
 // "07 run.bin": the file number with leading zeros to `width` digits, a
-// blank, the safe name and the extension. The number in front means the name
-// is never empty, "." or "..".
+// blank, the Spectrum name made safe and the extension. The safe name has its
+// trailing blanks trimmed and every byte outside printable ASCII (0x20-0x7E)
+// or one of / \ : * ? " < > | turned into "_"; blanks inside stay. The
+// number in front means the name is never empty, "." or "..".
 std::string NumberedFileName(int file_index, int width, std::string_view spectrum_name,
                              std::string_view extension);
 

@@ -4,18 +4,15 @@
 #include <optional>
 
 #include "tape/tape_block.h"
+#include "words/hex_digits.h"
+#include "words/plural.h"
 
 namespace kestrel {
 namespace {
 
-std::string HexByte(uint8_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {'0', 'x', kDigits[value >> 4], kDigits[value & 0x0F]};
-}
+std::string HexByte(uint8_t value) { return "0x" + HexDigits(value); }
 
-std::string Bytes(int64_t count) {
-  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
+std::string Bytes(int64_t count) { return Plural(count, "byte", "bytes"); }
 
 // A header block read, waiting for its data block.
 struct PendingHeader {

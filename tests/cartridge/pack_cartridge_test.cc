@@ -341,7 +341,7 @@ TEST(PackCartridgeTest, RefusalsNameTheTapeAndTheBlock) {
        "holds one file of a name"},
       {"a name of control codes twice",
        {TapeOf(4, "\x01\"\\\x9B", "abc", 0, 0) + TapeOf(4, "\x01\"\\\x9B", "abc", 0, 0)},
-       "t1.tap: block 3: a file named \"\\x01\\x22\\x5C\\x9B\" is already packed (t1.tap, "
+       "t1.tap: block 3: a file named \"\\x01\\\"\\\\\\x9B\" is already packed (t1.tap, "
        "block 1); a cartridge holds one file of a name"},
       {"no room left",
        {TapeOf(3, "first", Bytes(100 * 512 - 9, 1), 0, 0) +

@@ -131,6 +131,9 @@ TEST_F(PackCommandTest, OutputNameAndLabel) {
 TEST_F(PackCommandTest, RefusedPacksWriteNothing) {
   dir_.Write("bad.tap", kNotes + TapeBlock(255, "stray"));
   dir_.Write("old.mdr", "an older image");
+  // A name holding a quote and a backslash, spelled as check and convert spell it.
+  const std::string odd = TapeOf(3, "a\"b\\c", "abc", 32768, 32768);
+  dir_.Write("odd.tap", odd + odd);
   fs::create_directory(dir_.PathOf("tapes.d"));
   // A sparse tape of 16 MiB and one byte.
   dir_.Write("huge.tap", "");
@@ -144,6 +147,9 @@ TEST_F(PackCommandTest, RefusedPacksWriteNothing) {
       {{"Games.TAP", "bad.tap"}, "bad.tap: block 3: data block with no header before it\n"},
       {{"Games.TAP", "Games.TAP"},
        "Games.TAP: block 1: a file named \"run\" is already packed (Games.TAP, block 1); a "
+       "cartridge holds one file of a name\n"},
+      {{"-o", "x.mdr", "odd.tap"},
+       "odd.tap: block 3: a file named \"a\\\"b\\\\c\" is already packed (odd.tap, block 1); a "
        "cartridge holds one file of a name\n"},
       {{"Games.TAP", "nope.tap"}, "nope.tap: no such file or directory\n"},
       {{"-o", "x.mdr", "tapes.d"}, "tapes.d: is a folder, not a tape\n"},
