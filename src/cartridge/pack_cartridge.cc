@@ -40,8 +40,16 @@ void WriteSector(std::string& image, int index, std::string_view label, uint8_t 
   SealSector(sector);
 }
 
-}  // namespace
-
+// The cartridge file a tape file becomes, the inverse of its conversion to a
+// tape. Types 0 to 3 get the file header in front of their data: the type,
+// the data length, and the parameters where the conversion takes them from
+// (a program's autostart line in bytes 7-8 from parameter 1, its program
+// length in bytes 5-6 from parameter 2, bytes 3-4 kPackedProgramAddress; the
+// others' bytes 3-4 from parameter 1, bytes 5-6 from parameter 2, bytes 7-8
+// FF FF). Type 4 is a data file, with no file header. Refused: any other
+// type; a data file with a parameter that is not 0, with no bytes (a record
+// of length 0 is a free sector), or whose first byte is 0 to 3 (it would read
+// back as a saved file).
 FileFromTape CartridgeFileFromTape(const TapeFile& tape_file) {
   FileFromTape result;
   result.file.name = tape_file.name;
@@ -73,12 +81,19 @@ FileFromTape CartridgeFileFromTape(const TapeFile& tape_file) {
   return result;
 }
 
+// The sectors a file takes: one for every 512 bytes or part of them.
 int SectorsFor(const CartridgeFile& file) {
   const int64_t size = static_cast<int64_t>(file.bytes.size());
   return static_cast<int>(
       std::max<int64_t>(1, (size + sector::kDataAreaSize - 1) / sector::kDataAreaSize));
 }
 
+// The image of a freshly formatted cartridge named `label` (blank padded or
+// cut to 10 bytes) holding `files` in order, each file's records 0, 1, 2, ...
+// on the free sectors in image order: 254 sectors numbered 254 down to 1, every
+// sector header flagged 0x01 and every checksum holding, free sectors all
+// zero but for their header, and the write-protect byte 0. The caller has
+// checked that the files fit (at most 254 sectors in all).
 std::string BuildCartridgeImage(std::string_view label, const std::vector<CartridgeFile>& files) {
   std::string padded_label(label.substr(0, sector::kNameLength));
   padded_label.resize(sector::kNameLength, ' ');
@@ -100,6 +115,8 @@ std::string BuildCartridgeImage(std::string_view label, const std::vector<Cartri
   // The last byte, the write-protect flag, stays 0: the cartridge may be written.
   return image;
 }
+
+}  // namespace
 
 PackResult PackTapes(const std::vector<PackTape>& tapes, std::string_view label) {
   PackResult result;

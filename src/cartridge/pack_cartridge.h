@@ -35,29 +35,6 @@ struct FileFromTape {
   std::string problem;  // why the tape file cannot be one, in plain words; empty when it can
 };
 
-// The cartridge file a tape file becomes, the inverse of its conversion to a
-// tape. Types 0 to 3 get the file header in front of their data: the type,
-// the data length, and the parameters where the conversion takes them from
-// (a program's autostart line in bytes 7-8 from parameter 1, its program
-// length in bytes 5-6 from parameter 2, bytes 3-4 kPackedProgramAddress; the
-// others' bytes 3-4 from parameter 1, bytes 5-6 from parameter 2, bytes 7-8
-// FF FF). Type 4 is a data file, with no file header. Refused: any other
-// type; a data file with a parameter that is not 0, with no bytes (a record
-// of length 0 is a free sector), or whose first byte is 0 to 3 (it would read
-// back as a saved file).
-FileFromTape CartridgeFileFromTape(const TapeFile& tape_file);
-
-// The sectors a file takes: one for every 512 bytes or part of them.
-int SectorsFor(const CartridgeFile& file);
-
-// The image of a freshly formatted cartridge named `label` (blank padded or
-// cut to 10 bytes) holding `files` in order, each file's records 0, 1, 2, ...
-// on the free sectors in image order: 254 sectors numbered 254 down to 1, every
-// sector header flagged 0x01 and every checksum holding, free sectors all
-// zero but for their header, and the write-protect byte 0. The caller has
-// checked that the files fit (at most 254 sectors in all).
-std::string BuildCartridgeImage(std::string_view label, const std::vector<CartridgeFile>& files);
-
 // A tape as the user named it, and its bytes.
 struct PackTape {
   std::string shown_name;
