@@ -4,6 +4,7 @@
 #include <map>
 
 #include "bytes/little_endian.h"
+#include "cartridge/record_layout.h"
 #include "tape/file_header.h"
 #include "tape/tape_conversion.h"
 #include "words/plural.h"
@@ -90,7 +91,8 @@ int SectorsFor(const CartridgeFile& file) {
 
 // The image of a freshly formatted cartridge named `label` (blank padded or
 // cut to 10 bytes) holding `files` in order, each file's records 0, 1, 2, ...
-// on the free sectors in image order: 254 sectors numbered 254 down to 1, every
+// laid out as the Interface 1 lays them (LayRecords): 254 sectors numbered
+// 254 down to 1, every
 // sector header flagged 0x01 and every checksum holding, free sectors all
 // zero but for their header, and the write-protect byte 0. The caller has
 // checked that the files fit (at most 254 sectors in all).
@@ -98,20 +100,23 @@ std::string BuildCartridgeImage(std::string_view label, const std::vector<Cartri
   std::string padded_label(label.substr(0, sector::kNameLength));
   padded_label.resize(sector::kNameLength, ' ');
   std::string image(static_cast<size_t>(kStandardImageLength), '\0');
-  int index = 0;
+  std::vector<bool> free(static_cast<size_t>(kSectorCount), true);
   for (const CartridgeFile& file : files) {
     const std::string_view bytes = file.bytes;
     const int records = SectorsFor(file);
+    const std::vector<int> sectors = *LayRecords(free, records);
     for (int number = 0; number < records; ++number) {
       const bool last = number + 1 == records;
       const uint8_t flags =
           static_cast<uint8_t>((file.saved ? kSavedFileFlag : 0) | (last ? kEndOfFileFlag : 0));
       WriteSector(
-          image, index++, padded_label, flags, number, file.name,
+          image, sectors[static_cast<size_t>(number)], padded_label, flags, number, file.name,
           bytes.substr(static_cast<size_t>(number) * sector::kDataAreaSize, sector::kDataAreaSize));
     }
   }
-  for (; index < kSectorCount; ++index) WriteSector(image, index, padded_label, 0, 0, {}, {});
+  for (int index = 0; index < kSectorCount; ++index) {
+    if (free[static_cast<size_t>(index)]) WriteSector(image, index, padded_label, 0, 0, {}, {});
+  }
   // The last byte, the write-protect flag, stays 0: the cartridge may be written.
   return image;
 }

@@ -183,12 +183,14 @@ TEST(PackCartridgeTest, SectorsAreLaidOutAsTheInterfaceOneWritesThem) {
     std::string data;
   };
   const std::string saved = Hex("03 4C 04 00 80 00 80 FF FF") + code;
+  // Each file's next record two sectors further on, the files interleaved:
+  // code in sectors 0, 2 and 4, notes in 1 and 3.
   const Record records[] = {
       {0x04, 0, "code      ", saved.substr(0, 512)},
-      {0x04, 1, "code      ", saved.substr(512, 512)},
-      {0x06, 2, "code      ", saved.substr(1024)},
       {0x00, 0, "notes     ", notes.substr(0, 512)},
+      {0x04, 1, "code      ", saved.substr(512, 512)},
       {0x02, 1, "notes     ", notes.substr(512)},
+      {0x06, 2, "code      ", saved.substr(1024)},
   };
   for (size_t sector = 0; sector < 254; ++sector) {
     SCOPED_TRACE("sector " + std::to_string(sector));
@@ -216,6 +218,34 @@ TEST(PackCartridgeTest, SectorsAreLaidOutAsTheInterfaceOneWritesThem) {
     }
     EXPECT_TRUE(SameBytes(image.substr(base + 15, 527), expected));
   }
+}
+
+// Files of many sizes filling most of the cartridge: every file's next record
+// lies two or more positions further along the loop than the one before.
+TEST(PackCartridgeTest, EveryNextRecordLiesTwoOrMorePositionsOn) {
+  std::string tape;
+  for (int i = 0; i < 30; ++i) {
+    tape += TapeOf(3, "f" + std::to_string(i), Bytes(static_cast<size_t>(i % 7) * 1000 + 300, i),
+                   32768, 32768);
+  }
+  const PackResult packed = Pack({tape});
+  ASSERT_TRUE(packed.ok()) << packed.problem;
+  std::map<std::string, std::map<int, size_t>> sectors_of;  // name, record: sector
+  for (size_t sector = 0; sector < 254; ++sector) {
+    const size_t base = sector * kSector;
+    if (WordAt(packed.image, base + 17) == 0) continue;
+    sectors_of[packed.image.substr(base + 19, 10)][At(packed.image, base + 16)] = sector;
+  }
+  ASSERT_EQ(sectors_of.size(), 30u);
+  size_t used = 0;
+  for (const auto& [name, records] : sectors_of) {
+    used += records.size();
+    for (auto it = std::next(records.begin()); it != records.end(); ++it) {
+      const size_t previous = std::prev(it)->second;
+      EXPECT_GE((it->second + 254 - previous) % 254, 2u) << name << " record " << it->first;
+    }
+  }
+  EXPECT_EQ(used, 200u);  // of 254
 }
 
 TEST(PackCartridgeTest, LabelIsBlankPaddedOrCutToTenBytes) {
