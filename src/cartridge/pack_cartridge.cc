@@ -4,6 +4,7 @@
 #include <map>
 
 #include "bytes/little_endian.h"
+#include "cartridge/cartridge_edit.h"
 #include "cartridge/record_layout.h"
 #include "tape/file_header.h"
 #include "tape/tape_conversion.h"
@@ -29,15 +30,14 @@ std::string FileHeaderFor(const TapeFile& tape_file) {
   return header;
 }
 
-// One sector of the image: its header, and the record it holds (`data` empty
-// for a free sector, whose descriptor stays all zero).
-void WriteSector(std::string& image, int index, std::string_view label, uint8_t record_flags,
-                 int record_number, std::string_view name, std::string_view data) {
+// Puts a record in the sector at `index` of a formatted image, whose header
+// is already there, and seals the sector.
+void WriteSector(std::string& image, int index, uint8_t record_flags, int record_number,
+                 std::string_view name, std::string_view data) {
   const std::span<char> sector =
       std::span<char>(image).subspan(static_cast<size_t>(index) * static_cast<size_t>(kSectorSize),
                                      static_cast<size_t>(kSectorSize));
-  WriteSectorHeader(sector, kFormattedHeaderFlag, static_cast<int>(kSectorCount) - index, label);
-  if (!data.empty()) WriteRecord(sector, record_flags, record_number, name, data);
+  WriteRecord(sector, record_flags, record_number, name, data);
   SealSector(sector);
 }
 
@@ -93,13 +93,11 @@ int SectorsFor(const CartridgeFile& file) {
 // cut to 10 bytes) holding `files` in order, each file's records 0, 1, 2, ...
 // laid out as the Interface 1 lays them (LayRecords): 254 sectors numbered
 // 254 down to 1, every
-// sector header flagged 0x01 and every checksum holding, free sectors all
-// zero but for their header, and the write-protect byte 0. The caller has
-// checked that the files fit (at most 254 sectors in all).
+// sector header flagged 0x01 and every checksum holding, free sectors as
+// FormattedCartridge leaves them, and the write-protect byte 0. The caller
+// has checked that the files fit (at most 254 sectors in all).
 std::string BuildCartridgeImage(std::string_view label, const std::vector<CartridgeFile>& files) {
-  std::string padded_label(label.substr(0, sector::kNameLength));
-  padded_label.resize(sector::kNameLength, ' ');
-  std::string image(static_cast<size_t>(kStandardImageLength), '\0');
+  std::string image = FormattedCartridge(label, static_cast<int>(kSectorCount));
   std::vector<bool> free(static_cast<size_t>(kSectorCount), true);
   for (const CartridgeFile& file : files) {
     const std::string_view bytes = file.bytes;
@@ -110,14 +108,10 @@ std::string BuildCartridgeImage(std::string_view label, const std::vector<Cartri
       const uint8_t flags =
           static_cast<uint8_t>((file.saved ? kSavedFileFlag : 0) | (last ? kEndOfFileFlag : 0));
       WriteSector(
-          image, sectors[static_cast<size_t>(number)], padded_label, flags, number, file.name,
+          image, sectors[static_cast<size_t>(number)], flags, number, file.name,
           bytes.substr(static_cast<size_t>(number) * sector::kDataAreaSize, sector::kDataAreaSize));
     }
   }
-  for (int index = 0; index < kSectorCount; ++index) {
-    if (free[static_cast<size_t>(index)]) WriteSector(image, index, padded_label, 0, 0, {}, {});
-  }
-  // The last byte, the write-protect flag, stays 0: the cartridge may be written.
   return image;
 }
 

@@ -38,12 +38,19 @@ struct PathEntry {
 };
 PathEntry LookAtPath(const std::string& path);
 
+// The hidden file a write goes through: a name of its own for each write
+// (".games.mdr.kestrel-PID-XXXXXX"), or always the same one
+// (".games.mdr.kestrel-new"), where what a killed run left is replaced by the
+// next.
+enum class AsideName { kUnique, kFixed };
+
 // Writes `bytes` as the file `path`: first aside, in a hidden file beside it,
 // then renamed into place, so that `path` is never seen half written. Over an
 // existing file only when `replace`; otherwise a file there (even one made
 // meanwhile) fails with EEXIST and is kept. Returns 0 or the errno value of
 // what failed; nothing is left behind on failure.
-int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace);
+int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace,
+                     AsideName aside_name = AsideName::kUnique);
 
 }  // namespace kestrel
 

@@ -85,14 +85,29 @@ int PutInPlace(const std::string& aside, const std::string& path, bool replace) 
   return 0;
 }
 
+// Makes the fixed hidden file `aside` anew: whatever is there, a file or a
+// link, is removed first, so that nothing is written through it.
+int MakeFixedAside(const std::string& aside) {
+  if (::unlink(aside.c_str()) != 0 && errno != ENOENT) return -1;
+  return ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
 }  // namespace
 
-int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace) {
+int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace,
+                     AsideName aside_name) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string aside = folder + "." + base + ".kestrel-" + std::to_string(::getpid()) + "-XXXXXX";
-  const int fd = ::mkstemp(aside.data());
+  std::string aside = folder + "." + base + ".kestrel-";
+  int fd = -1;
+  if (aside_name == AsideName::kFixed) {
+    aside += "new";
+    fd = MakeFixedAside(aside);
+  } else {
+    aside += std::to_string(::getpid()) + "-XXXXXX";
+    fd = ::mkstemp(aside.data());
+  }
   if (fd < 0) return errno;
   // The file gets the permissions of a new file, as if created by name.
   const mode_t mask = ::umask(0);

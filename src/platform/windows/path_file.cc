@@ -68,19 +68,24 @@ PathEntry LookAtPath(const std::string& path) {
   return entry;
 }
 
-int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace) {
+int WriteFileInPlace(const std::string& path, std::string_view bytes, bool replace,
+                     AsideName aside_name) {
   static std::atomic<unsigned> serial{0};
   // The hidden name is beside the file: in the same folder, or for
   // "C:new.mdr" in drive C's current folder, where a name starting ".C:"
   // would be a stream of a file ".C".
   const std::filesystem::path target(WideText(path));
+  const bool fixed = aside_name == AsideName::kFixed;
+  const std::wstring tail =
+      fixed ? std::wstring(L"new")
+            : std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial.fetch_add(1));
   const std::wstring aside =
-      (target.parent_path() /
-       (L"." + target.filename().native() + L".kestrel-" + std::to_wstring(GetCurrentProcessId()) +
-        L"-" + std::to_wstring(serial.fetch_add(1))))
-          .native();
-  const HANDLE handle = CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+      (target.parent_path() / (L"." + target.filename().native() + L".kestrel-" + tail)).native();
+  // A fixed name left by a killed run is made anew.
+  if (fixed) SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
+  const HANDLE handle =
+      CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, fixed ? CREATE_ALWAYS : CREATE_NEW,
+                  FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ErrnoForWin32Error(GetLastError());
   DWORD failure = 0;
   while (!bytes.empty() && failure == 0) {

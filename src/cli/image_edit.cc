@@ -1,0 +1,77 @@
+#include "cli/image_edit.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "cli/image_file.h"
+#include "cli/plain_words.h"
+#include "cli/problem.h"
+#include "platform/path_file.h"
+#include "words/plural.h"
+
+namespace kestrel {
+namespace {
+
+void Tell(std::string_view name, std::string_view words) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+               static_cast<int>(words.size()), words.data());
+}
+
+Problem Written(const std::string& path, std::string_view bytes, bool replace) {
+  const int err = WriteFileInPlace(path, bytes, replace, AsideName::kFixed);
+  if (err == 0) return Problem::None();
+  if (err == EEXIST) return Problem("already exists (--force replaces it)");
+  return Problem("cannot be written: " + ErrnoWords(err));
+}
+
+}  // namespace
+
+int EditImage(const ImageEditOptions& options,
+              const std::function<CartridgeEdit(std::string_view)>& edit, std::string_view done) {
+  std::string old_image;
+  std::optional<CartridgeEdit> changed;
+  const Problem problem =
+      WorkOnCartridgeImage(options.image, [&](const CartridgeImage& image) -> Problem {
+        const std::string_view bytes = image.BytesAt(0, image.length());
+        const uint8_t write_protect = static_cast<uint8_t>(bytes.back());
+        if (write_protect != 0 && !options.force) {
+          return Problem("write-protected (its last byte is " + std::to_string(write_protect) +
+                         "); --force changes it all the same");
+        }
+        changed = edit(bytes);
+        if (!changed->ok()) return Problem(changed->problem);
+        old_image = bytes;
+        return Problem::None();
+      });
+  if (problem) {
+    Tell(options.image, problem.words());
+    return 1;
+  }
+  if (options.backup) {
+    const std::string backup = options.image + ".bak";
+    if (const Problem failed = Written(backup, old_image, true)) {
+      Tell(backup, failed.words());
+      return 1;
+    }
+  }
+  if (const Problem failed = Written(options.image, changed->image, true)) {
+    Tell(options.image, failed.words());
+    return 1;
+  }
+  std::printf("%s: %.*s, %s written\n", options.image.c_str(), static_cast<int>(done.size()),
+              done.data(),
+              Plural(static_cast<int>(changed->sectors.size()), "sector", "sectors").c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int WriteNewImage(const std::string& path, std::string_view image, bool replace) {
+  if (const Problem failed = Written(path, image, replace)) {
+    Tell(path, failed.words());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kestrel

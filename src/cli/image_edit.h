@@ -1,0 +1,40 @@
+// Writing a change to a cartridge image back over it, safely: the changed
+// image is written aside under one fixed hidden name beside it
+// (".games.mdr.kestrel-new", replaced should a killed run have left it) and
+// renamed into place, so that the image is never seen half written; with
+// --backup the old image is kept beside it first, as "games.mdr.bak". A
+// write-protected image (its last byte not 0) is changed only when forced.
+#ifndef KESTREL_CLI_IMAGE_EDIT_H_
+#define KESTREL_CLI_IMAGE_EDIT_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cartridge/cartridge_edit.h"
+
+namespace kestrel {
+
+struct ImageEditOptions {
+  std::string image;    // the cartridge image, as the user named it
+  bool backup = false;  // keep the old image as IMAGE.bak
+  bool force = false;   // change a write-protected image all the same
+};
+
+// Reads the image, makes the change `edit` gives for its bytes and writes
+// it back; `done` words what was done for standard output ("label set").
+// Returns the exit status: 0 when the image was written, 1 when it could
+// not be read, was write-protected, the change was refused or the writing
+// failed, told on standard error with the image named; the image is
+// unchanged then.
+int EditImage(const ImageEditOptions& options,
+              const std::function<CartridgeEdit(std::string_view)>& edit, std::string_view done);
+
+// Writes `image` as a new file at `path`, aside and renamed into place as an
+// edit is; over an existing file only when `replace`. Returns the exit
+// status, any failure told on standard error with the path named.
+int WriteNewImage(const std::string& path, std::string_view image, bool replace);
+
+}  // namespace kestrel
+
+#endif  // KESTREL_CLI_IMAGE_EDIT_H_
