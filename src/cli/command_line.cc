@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/autostart_command.h"
 #include "cli/catalog_command.h"
 #include "cli/check_command.h"
 #include "cli/convert_command.h"
+#include "cli/format_command.h"
+#include "cli/label_command.h"
 #include "cli/pack_command.h"
 #include "cli/subcommand.h"
 
@@ -23,6 +26,9 @@ constexpr char kUsage[] =
     "       kestrel catalog [-j N] CART.mdr...\n"
     "       kestrel check [--json] [-j N] CART.mdr...\n"
     "       kestrel pack [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
+    "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
+    "       kestrel autostart CART.mdr PROGRAM (LINE | none) [--backup] [--force]\n"
+    "       kestrel format CART.mdr [--label LABEL] [--sectors N] [--force]\n"
     "       kestrel --help | --version\n";
 
 // The program's own words, flags and footer, before any subcommand.
@@ -73,8 +79,9 @@ int RunCommandLine(int argc, char** argv) {
       "Started without arguments it is the interactive program.",
       "kestrel");
   DescribeProgram(app);
-  const std::vector<Subcommand> commands = {AddConvertCommand(app), AddCatalogCommand(app),
-                                            AddCheckCommand(app), AddPackCommand(app)};
+  const std::vector<Subcommand> commands = {
+      AddConvertCommand(app), AddCatalogCommand(app),   AddCheckCommand(app), AddPackCommand(app),
+      AddLabelCommand(app),   AddAutostartCommand(app), AddFormatCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 
   if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;

@@ -1,0 +1,72 @@
+#include "cli/autostart_command.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+
+#include "cartridge/cartridge_edit.h"
+#include "cli/image_edit.h"
+#include "words/quoted_name.h"
+
+namespace kestrel {
+namespace {
+
+struct AutostartOptions {
+  ImageEditOptions edit;
+  std::string program;
+  std::string line;  // digits, or "none"
+};
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
+// A line or "none", told to CLI11 as it takes the value: "" when it is one.
+std::string LineOrNone(const std::string& value) {
+  if (value == "none" || AllDigits(value)) return "";
+  return "not a line number or none: " + value;
+}
+
+int RunAutostart(const AutostartOptions& options) {
+  std::optional<int> line;
+  if (options.line != "none") {
+    // Beyond 9999 the count stops mattering: the line is out of range.
+    const std::string digits = options.line.substr(0, 6);
+    line = options.line.size() > 6 ? 999999 : std::stoi(digits);
+  }
+  const std::string done = "autostart of " + QuotedName(options.program) + " " +
+                           (line ? "at line " + std::to_string(*line) : std::string("none"));
+  return EditImage(
+      options.edit,
+      [&](std::string_view image) { return SetAutostartLine(image, options.program, line); }, done);
+}
+
+}  // namespace
+
+Subcommand AddAutostartCommand(CLI::App& app) {
+  const auto options = std::make_shared<AutostartOptions>();
+  CLI::App* command = app.add_subcommand(
+      "autostart", "Set the line a program on a cartridge image starts at, or none");
+  command->add_flag("--backup", options->edit.backup, "Keep the old image as CART.mdr.bak");
+  command->add_flag("--force", options->edit.force, "Change a write-protected image");
+  command->footer(
+      "The program is named as the catalogue shows it. Only its file header's autostart line "
+      "and the data checksum of its sector change. Exit status: 0 when the image was written, "
+      "1 when the change was refused or failed (the image is unchanged then), 2 for a usage "
+      "error.");
+  command->add_option("CART.mdr", options->edit.image, "The cartridge image")
+      ->required()
+      ->type_name("");
+  command->add_option("PROGRAM", options->program, "The program's name")->required()->type_name("");
+  command->add_option("LINE", options->line, "A line 0-9999, or none")
+      ->required()
+      ->type_name("")
+      ->check(CLI::Validator(LineOrNone, "", "LINE or none"));
+  return {command, [options] { return RunAutostart(*options); }};
+}
+
+}  // namespace kestrel
