@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -34,9 +35,16 @@ std::string LineOrNone(const std::string& value) {
 int RunAutostart(const AutostartOptions& options) {
   std::optional<int> line;
   if (options.line != "none") {
-    // Beyond 9999 the count stops mattering: the line is out of range.
-    const std::string digits = options.line.substr(0, 6);
-    line = options.line.size() > 6 ? 999999 : std::stoi(digits);
+    // Leading zeros aside, more than four digits make a line out of range,
+    // told as it was typed.
+    const size_t first = std::min(options.line.find_first_not_of('0'), options.line.size() - 1);
+    const std::string digits = options.line.substr(first);
+    if (digits.size() > 4) {
+      std::fprintf(stderr, "%s: line %s for %s is out of range 0-%d\n", options.edit.image.c_str(),
+                   options.line.c_str(), QuotedName(options.program).c_str(), kMaxProgramLine);
+      return 1;
+    }
+    line = std::stoi(digits);
   }
   const std::string done = "autostart of " + QuotedName(options.program) + " " +
                            (line ? "at line " + std::to_string(*line) : std::string("none"));

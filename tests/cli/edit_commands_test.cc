@@ -127,6 +127,7 @@ TEST_F(EditCommandsTest, AutostartRewritesOnlyTheProgramsFirstSector) {
       {"9999", 9999, "cart.mdr: autostart of \"run\" at line 9999, 1 sector written\n"},
       {"none", 0xFFFF, "cart.mdr: autostart of \"run\" none, 1 sector written\n"},
       {"0", 0, "cart.mdr: autostart of \"run\" at line 0, 1 sector written\n"},
+      {"00042", 42, "cart.mdr: autostart of \"run\" at line 42, 1 sector written\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -171,10 +172,12 @@ TEST_F(EditCommandsTest, RefusalsLeaveEveryFileAsItWas) {
       {{"autostart", "cart.mdr", "nothing", "10"}, "cart.mdr: no file named \"nothing\"\n"},
       {{"autostart", "cart.mdr", "code", "10"}, "cart.mdr: \"code\" is not a program\n"},
       {{"autostart", "cart.mdr", "lost", "none"}, "cart.mdr: \"lost\" is not a program\n"},
+      {{"autostart", "cart.mdr", "run", "010000"},
+       "cart.mdr: line 010000 for \"run\" is out of range 0-9999\n"},
       {{"autostart", "cart.mdr", "run", "10000"},
        "cart.mdr: line 10000 for \"run\" is out of range 0-9999\n"},
       {{"autostart", "cart.mdr", "run", "123456789012"},
-       "cart.mdr: line 999999 for \"run\" is out of range 0-9999\n"},
+       "cart.mdr: line 123456789012 for \"run\" is out of range 0-9999\n"},
       {{"autostart", "locked.mdr", "run", "20", "--backup"},
        "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
       {{"format", "cart.mdr"}, "cart.mdr: already exists (--force replaces it)\n"},
