@@ -41,7 +41,8 @@ PathEntry LookAtPath(const std::string& path);
 // The hidden file a write goes through: a name of its own for each write
 // (".games.mdr.kestrel-PID-XXXXXX"), or always the same one
 // (".games.mdr.kestrel-new"), where what a killed run left is replaced by the
-// next.
+// next. Written through the fixed name over an ordinary file, the file keeps
+// its permissions, as a file changed in place does.
 enum class AsideName { kUnique, kFixed };
 
 // Writes `bytes` as the file `path`: first aside, in a hidden file beside it,

@@ -3,7 +3,8 @@
 // libspectrum finds every checksum written sound and the damage as before,
 // check and convert read the same files; every refusal leaves the folder
 // byte for byte as it was; the image is written aside under one fixed name
-// and renamed into place; a formatted cartridge is what pack leaves free.
+// and renamed into place, keeping its permissions; a formatted cartridge is
+// what pack leaves free.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -217,11 +218,16 @@ TEST_F(EditCommandsTest, WrittenAsideUnderOneNameWithBackupAndForce) {
   dir_.Write("cart.mdr", locked);
   // What a killed run left is replaced, never renamed into place as it was.
   dir_.Write(".cart.mdr.kestrel-new", "left by a killed run");
+  std::filesystem::permissions(dir_.PathOf("cart.mdr"), std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
   const CliOutcome run =
       RunCli(dir_.path(), {"autostart", "--backup", "--force", "cart.mdr", "run", "20"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(dir_.List(), (std::vector<std::string>{"cart.mdr", "cart.mdr.bak"}));
   EXPECT_EQ(dir_.Read("cart.mdr.bak"), locked);
+  // Changed in place, the image keeps its permissions.
+  EXPECT_EQ(std::filesystem::status(dir_.PathOf("cart.mdr")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::string after = dir_.Read("cart.mdr");
   EXPECT_EQ(ChangedSectors(locked, after), std::set<size_t>{0});
   EXPECT_EQ(after.back(), '\xFF');

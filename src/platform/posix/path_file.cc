@@ -109,11 +109,19 @@ int WriteFileInPlace(const std::string& path, std::string_view bytes, bool repla
     fd = ::mkstemp(aside.data());
   }
   if (fd < 0) return errno;
-  // The file gets the permissions of a new file, as if created by name.
+  // The file gets the permissions of a new file, as if created by name; a
+  // file changed in place (the fixed name, over an ordinary file) keeps its
+  // own.
   const mode_t mask = ::umask(0);
   ::umask(mask);
+  mode_t mode = 0666 & ~mask;
+  struct stat status {};
+  if (aside_name == AsideName::kFixed && replace && ::stat(path.c_str(), &status) == 0 &&
+      S_ISREG(status.st_mode)) {
+    mode = status.st_mode & 07777;
+  }
   int err = 0;
-  if (::fchmod(fd, 0666 & ~mask) != 0 || !WriteAllTo(fd, bytes) || ::fsync(fd) != 0) err = errno;
+  if (::fchmod(fd, mode) != 0 || !WriteAllTo(fd, bytes) || ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0) err = PutInPlace(aside, path, replace);
   if (err != 0) ::unlink(aside.c_str());
