@@ -16,6 +16,7 @@
 #include "cartridge/sector.h"
 #include "support/cartridge_layout.h"
 #include "support/tape_bytes.h"
+#include "support/worn_cartridge.h"
 #include "testkit/cartridge_builder.h"
 
 namespace kestrel {
@@ -24,33 +25,10 @@ namespace {
 using testing::kSector;
 using testing::SectorSum;
 
-const std::string kBasic(700, '\x0E');
+const std::string& kBasic = testing::WornProgramBasic();
 
-// Twenty sectors as a cartridge in use leaves them:
-//   0-1    "run", a program starting at line 10
-//   2-3    "code", a code file
-//   5      a formatting mark
-//   6-8    "lost", a data file of records 1 (sector 6, its data checksum
-//          failing), 0 and 3; record 2 is missing
-//   10     a free sector left by an erased file, its stale data's checksum
-//          failing
-// The write-protect byte is 7, kept whatever changes.
-std::string WornImage() {
-  return CartridgeBuilder("work")
-      .SetSectorCount(20)
-      .AddFile("run", ProgramFile(kBasic, 10))
-      .AddFile("code", CodeFile(32768, std::string(600, 'c')))
-      .PlaceRecord(5, 0, "", "", 0x02)
-      .PlaceRecord(6, 1, "lost", std::string(512, 'l'), 0x04)
-      .DamageSector(6)
-      .PlaceRecord(7, 0, "lost", "L" + std::string(511, 'l'), 0x04)
-      .PlaceRecord(8, 3, "lost", "end", 0x06)
-      .PlaceRecord(10, 2, "old", std::string(512, 'o'), 0x00)
-      .SetRecordLength(10, 0)
-      .DamageSector(10)
-      .SetTrailingByte(7)
-      .Build();
-}
+// The worn cartridge with write-protect byte 7, which every edit keeps.
+std::string WornImage() { return testing::WornCartridge(7); }
 
 std::vector<SectorVerdict> Verdicts(std::string_view image) {
   std::vector<SectorVerdict> verdicts;

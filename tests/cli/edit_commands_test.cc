@@ -20,6 +20,7 @@
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
+#include "support/worn_cartridge.h"
 #include "testkit/cartridge_builder.h"
 
 namespace kestrel {
@@ -33,28 +34,10 @@ using testing::TapeOf;
 using testing::TempDir;
 using testing::TreeFiles;
 
-const std::string kBasic(700, '\x0E');
+const std::string& kBasic = testing::WornProgramBasic();
 
-// Twenty sectors as a cartridge in use leaves them: "run", a program starting
-// at line 10, in sectors 0-1; "code" in 2-3; a formatting mark in 5; "lost",
-// a data file whose record 1 (sector 6) has a failing data checksum and whose
-// record 2 is missing, in 6-8; a free sector left by an erased file, its
-// stale data's checksum failing, in 10.
-std::string WornImage() {
-  return CartridgeBuilder("work")
-      .SetSectorCount(20)
-      .AddFile("run", ProgramFile(kBasic, 10))
-      .AddFile("code", CodeFile(32768, std::string(600, 'c')))
-      .PlaceRecord(5, 0, "", "", 0x02)
-      .PlaceRecord(6, 1, "lost", std::string(512, 'l'), 0x04)
-      .DamageSector(6)
-      .PlaceRecord(7, 0, "lost", "L" + std::string(511, 'l'), 0x04)
-      .PlaceRecord(8, 3, "lost", "end", 0x06)
-      .PlaceRecord(10, 2, "old", std::string(512, 'o'), 0x00)
-      .SetRecordLength(10, 0)
-      .DamageSector(10)
-      .Build();
-}
+// The worn cartridge.
+std::string WornImage() { return testing::WornCartridge(); }
 
 // The sectors at which two images of one length differ.
 std::set<size_t> ChangedSectors(const std::string& before, const std::string& after) {
