@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cartridge/cartridge_file.h"
+
 namespace kestrel {
 
 // The fewest and most sectors a new cartridge may have.
@@ -25,8 +27,42 @@ struct CartridgeEdit {
   // Otherwise why it was refused, in plain words: "sector 9 (number 5) has
   // a header checksum that fails; it is not written".
   std::string problem;
+  // What the change should tell beside what it did, one line each:
+  // "\"game\": incomplete, record 2 not found".
+  std::vector<std::string> notes;
   bool ok() const { return problem.empty(); }
 };
+
+// Why `label` cannot name a cartridge ("a cartridge's name has at most 10
+// characters, ..."), or "" when it can.
+std::string CartridgeLabelProblem(std::string_view label);
+
+// Writes `files` into the free sectors of `image` (sectors the check calls
+// free: never a formatting mark, a damaged sector or a garbage descriptor),
+// in order, each file's records laid out as LayRecords lays them and written
+// as the Interface 1 writes a record: descriptor, data padded with zeros to
+// 512 bytes, and their checksums; the sector's header is kept. Refused, with
+// the file's origin named: a name already on the cartridge (FindFileSectors
+// finds it, an earlier file of `files` included), or the first file for
+// which there are too few free sectors, with how many it needs and how many
+// are left.
+CartridgeEdit AddFiles(std::string_view image, const std::vector<CartridgeFile>& files);
+
+// Frees every sector of each file named in `names` (10 bytes each, blank
+// padded) as the Interface 1's ERASE leaves them: record flags and record
+// length 0 and the descriptor checksum made to hold; the record number, the
+// name and the data (its checksum too) keep their old bytes. A name given
+// twice is removed once. Refused when a name is no file of the cartridge.
+// The notes say what each file was missing.
+CartridgeEdit RemoveFiles(std::string_view image, const std::vector<std::string>& names);
+
+// Gives every sector of the file named `old_name` the record name
+// `new_name` (both 10 bytes, blank padded) and the descriptor checksum that
+// follows; a data checksum that failed still fails. Refused: no file of the
+// old name, or a file of the new name already there. The notes say what the
+// file was missing.
+CartridgeEdit RenameFile(std::string_view image, std::string_view old_name,
+                         std::string_view new_name);
 
 // Gives every sector the cartridge name `label` (at most 10 bytes, padded
 // with blanks): bytes 4-13 of the header and its checksum, byte 14. Nothing

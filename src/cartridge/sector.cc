@@ -75,15 +75,53 @@ void WriteRecord(std::span<char> sector, uint8_t flags, int number, std::string_
   sector[At(sector::kRecordFlags)] = static_cast<char>(flags);
   sector[At(sector::kRecordNumber)] = static_cast<char>(number & 0xFF);
   little_endian::PutWord(sector, At(sector::kRecordLength), static_cast<int64_t>(data.size()));
-  std::copy_n(name.begin(), std::min(name.size(), At(sector::kNameLength)),
-              sector.begin() + sector::kRecordName);
+  WriteRecordName(sector, name);
   std::copy(data.begin(), data.end(), sector.begin() + sector::kRecordData);
 }
 
+void WriteRecordName(std::span<char> sector, std::string_view name) {
+  std::copy_n(name.begin(), std::min(name.size(), At(sector::kNameLength)),
+              sector.begin() + sector::kRecordName);
+}
+
 void SealSector(std::span<char> sector) {
+  SealHeader(sector);
+  SealDescriptor(sector);
+  SealData(sector);
+}
+
+void SealHeader(std::span<char> sector) {
   PutSum(sector, sector::kHeaderFlag, sector::kHeaderChecksum);
+}
+
+void SealDescriptor(std::span<char> sector) {
   PutSum(sector, sector::kRecordFlags, sector::kRecordChecksum);
+}
+
+void SealData(std::span<char> sector) {
   PutSum(sector, sector::kRecordData, sector::kDataChecksum);
+}
+
+bool HeaderChecksumHolds(std::string_view sector) {
+  return SumHolds(sector, sector::kHeaderFlag, sector::kHeaderChecksum);
+}
+
+std::string PaddedName(std::string_view name) {
+  std::string padded(name.substr(0, At(sector::kNameLength)));
+  padded.resize(At(sector::kNameLength), ' ');
+  return padded;
+}
+
+std::string_view SectorAt(std::string_view image, int index) {
+  return image.substr(At(index * kSectorSize), At(kSectorSize));
+}
+
+std::span<char> SectorAt(std::string& image, int index) {
+  return std::span<char>(image).subspan(At(index * kSectorSize), At(kSectorSize));
+}
+
+int SectorsIn(std::string_view image) {
+  return static_cast<int>(static_cast<int64_t>(image.size()) / kSectorSize);
 }
 
 }  // namespace kestrel

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -111,9 +112,29 @@ void WriteSectorHeader(std::span<char> sector, uint8_t flag, int number,
 // the 10 bytes of `name`, and the data itself.
 void WriteRecord(std::span<char> sector, uint8_t flags, int number, std::string_view name,
                  std::string_view data);
+// The record name alone: the 10 bytes of `name`.
+void WriteRecordName(std::span<char> sector, std::string_view name);
 // Sets the header, descriptor and data checksums to the sums of what they
 // cover.
 void SealSector(std::span<char> sector);
+// Each checksum alone, for a change to one part of a sector that must leave
+// the others as they are, failing or not.
+void SealHeader(std::span<char> sector);
+void SealDescriptor(std::span<char> sector);
+void SealData(std::span<char> sector);
+
+// True when the header checksum of `sector` (at least 15 bytes) holds: the
+// Interface 1 finds the sector at all.
+bool HeaderChecksumHolds(std::string_view sector);
+
+// A name as a sector holds it: cut or padded with blanks to 10 bytes.
+std::string PaddedName(std::string_view name);
+
+// The sector at `index` (0 first) of an image of whole sectors.
+std::string_view SectorAt(std::string_view image, int index);
+std::span<char> SectorAt(std::string& image, int index);
+// The whole sectors an image holds.
+int SectorsIn(std::string_view image);
 
 }  // namespace kestrel
 

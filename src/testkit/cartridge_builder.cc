@@ -22,11 +22,10 @@ constexpr int kProgramAddress = 23755;
 constexpr uint8_t kLastRecordFlags = kSavedFileFlag | kEndOfFileFlag;
 constexpr uint8_t kRecordFlagsBeforeLast = kSavedFileFlag;
 
-std::string PaddedName(std::string_view name) {
+// A builder's name must fit: a longer one is a fault in the test.
+std::string FittingName(std::string_view name) {
   if (name.size() > CartridgeBuilder::kNameSize) Fail(error::kBadFileName, kNoLocation);
-  std::string padded(name);
-  padded.resize(CartridgeBuilder::kNameSize, ' ');
-  return padded;
+  return PaddedName(name);
 }
 
 // The header field holding an array's variable name: the letter's low five
@@ -83,10 +82,10 @@ std::string CharacterArrayFile(char letter, const std::vector<std::string>& rows
 std::string DataFile(std::string_view bytes) { return std::string(bytes); }
 
 CartridgeBuilder::CartridgeBuilder(std::string_view cartridge_name)
-    : cartridge_name_(PaddedName(cartridge_name)) {}
+    : cartridge_name_(FittingName(cartridge_name)) {}
 
 CartridgeBuilder& CartridgeBuilder::AddFile(std::string_view name, std::string_view contents) {
-  files_.push_back({PaddedName(name), std::string(contents)});
+  files_.push_back({FittingName(name), std::string(contents)});
   return *this;
 }
 
@@ -94,7 +93,7 @@ CartridgeBuilder& CartridgeBuilder::PlaceRecord(int sector, int record_number,
                                                 std::string_view name, std::string_view data,
                                                 uint8_t record_flags) {
   if (data.size() > kRecordDataSize) Fail(error::kInvalidValue, kNoLocation);
-  placed_.push_back({sector, {record_number, PaddedName(name), std::string(data), record_flags}});
+  placed_.push_back({sector, {record_number, FittingName(name), std::string(data), record_flags}});
   return *this;
 }
 
