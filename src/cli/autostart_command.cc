@@ -33,6 +33,8 @@ std::string LineOrNone(const std::string& value) {
 }
 
 int RunAutostart(const AutostartOptions& options) {
+  const std::optional<std::string> program = TypedFileName(options.edit.image, options.program);
+  if (!program) return 1;
   std::optional<int> line;
   if (options.line != "none") {
     // Leading zeros aside, more than four digits make a line out of range,
@@ -41,16 +43,16 @@ int RunAutostart(const AutostartOptions& options) {
     const std::string digits = options.line.substr(first);
     if (digits.size() > 4) {
       std::fprintf(stderr, "%s: line %s for %s is out of range 0-%d\n", options.edit.image.c_str(),
-                   options.line.c_str(), QuotedName(options.program).c_str(), kMaxProgramLine);
+                   options.line.c_str(), QuotedName(*program).c_str(), kMaxProgramLine);
       return 1;
     }
     line = std::stoi(digits);
   }
-  const std::string done = "autostart of " + QuotedName(options.program) + " " +
+  const std::string done = "autostart of " + QuotedName(*program) + " " +
                            (line ? "at line " + std::to_string(*line) : std::string("none"));
   return EditImage(
-      options.edit,
-      [&](std::string_view image) { return SetAutostartLine(image, options.program, line); }, done);
+      options.edit, [&](std::string_view image) { return SetAutostartLine(image, *program, line); },
+      done);
 }
 
 }  // namespace

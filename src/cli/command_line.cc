@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/add_command.h"
 #include "cli/autostart_command.h"
 #include "cli/catalog_command.h"
 #include "cli/check_command.h"
@@ -13,6 +14,8 @@
 #include "cli/format_command.h"
 #include "cli/label_command.h"
 #include "cli/pack_command.h"
+#include "cli/remove_command.h"
+#include "cli/rename_command.h"
 #include "cli/subcommand.h"
 
 namespace kestrel {
@@ -26,6 +29,9 @@ constexpr char kUsage[] =
     "       kestrel catalog [-j N] CART.mdr...\n"
     "       kestrel check [--json] [-j N] CART.mdr...\n"
     "       kestrel pack [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
+    "       kestrel add CART.mdr TAPE.tap... [--backup] [--force]\n"
+    "       kestrel remove CART.mdr NAME... [--backup] [--force]\n"
+    "       kestrel rename CART.mdr OLD NEW [--backup] [--force]\n"
     "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
     "       kestrel autostart CART.mdr PROGRAM (LINE | none) [--backup] [--force]\n"
     "       kestrel format CART.mdr [--label LABEL] [--sectors N] [--force]\n"
@@ -80,8 +86,9 @@ int RunCommandLine(int argc, char** argv) {
       "kestrel");
   DescribeProgram(app);
   const std::vector<Subcommand> commands = {
-      AddConvertCommand(app), AddCatalogCommand(app),   AddCheckCommand(app), AddPackCommand(app),
-      AddLabelCommand(app),   AddAutostartCommand(app), AddFormatCommand(app)};
+      AddConvertCommand(app),   AddCatalogCommand(app), AddCheckCommand(app),  AddPackCommand(app),
+      AddAddCommand(app),       AddRemoveCommand(app),  AddRenameCommand(app), AddLabelCommand(app),
+      AddAutostartCommand(app), AddFormatCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 
   if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "cartridge/cartridge_edit.h"
-#include "cartridge/sector.h"
 #include "cli/image_edit.h"
 #include "cli/pack_command.h"
 #include "platform/path_file.h"
@@ -27,9 +26,8 @@ void Tell(const std::string& name, const std::string& words) {
 
 int RunFormat(const FormatOptions& options) {
   const std::string label = options.label ? *options.label : DefaultLabel(options.image);
-  if (label.size() > static_cast<size_t>(sector::kNameLength)) {
-    Tell(options.image, "a cartridge's name has at most 10 characters, \"" + label + "\" has " +
-                            std::to_string(label.size()));
+  if (const std::string problem = CartridgeLabelProblem(label); !problem.empty()) {
+    Tell(options.image, problem);
     return 1;
   }
   if (options.sectors < kMinFormatSectors || options.sectors > kMaxFormatSectors) {
@@ -38,15 +36,7 @@ int RunFormat(const FormatOptions& options) {
                             std::to_string(kMaxFormatSectors));
     return 1;
   }
-  const PathEntry existing = LookAtPath(options.image);
-  if (existing.target_exists && existing.target_is_folder) {
-    Tell(options.image, "is a folder");
-    return 1;
-  }
-  if (existing.exists && !options.force) {
-    Tell(options.image, "already exists (--force replaces it)");
-    return 1;
-  }
+  if (!NewImageMayBeWritten(options.image, LookAtPath(options.image), options.force)) return 1;
   const int status =
       WriteNewImage(options.image, FormattedCartridge(label, options.sectors), options.force);
   if (status != 0) return status;

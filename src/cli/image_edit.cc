@@ -10,9 +10,12 @@
 #include "cli/problem.h"
 #include "platform/path_file.h"
 #include "words/plural.h"
+#include "words/typed_name.h"
 
 namespace kestrel {
 namespace {
+
+constexpr char kExistsWords[] = "already exists (--force replaces it)";
 
 void Tell(std::string_view name, std::string_view words) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
@@ -22,7 +25,7 @@ void Tell(std::string_view name, std::string_view words) {
 Problem Written(const std::string& path, std::string_view bytes, bool replace) {
   const int err = WriteFileInPlace(path, bytes, replace, AsideName::kFixed);
   if (err == 0) return Problem::None();
-  if (err == EEXIST) return Problem("already exists (--force replaces it)");
+  if (err == EEXIST) return Problem(kExistsWords);
   return Problem("cannot be written: " + ErrnoWords(err));
 }
 
@@ -63,7 +66,26 @@ int EditImage(const ImageEditOptions& options,
   std::printf("%s: %.*s, %s written\n", options.image.c_str(), static_cast<int>(done.size()),
               done.data(),
               Plural(static_cast<int>(changed->sectors.size()), "sector", "sectors").c_str());
+  for (const std::string& note : changed->notes) std::printf("  %s\n", note.c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+std::optional<std::string> TypedFileName(const std::string& image, const std::string& typed) {
+  std::optional<std::string> name = TypedName(typed);
+  if (!name) Tell(image, "no file named " + typed + ": a name has at most 10 characters");
+  return name;
+}
+
+bool NewImageMayBeWritten(const std::string& path, const PathEntry& entry, bool replace) {
+  if (entry.target_exists && entry.target_is_folder) {
+    Tell(path, "is a folder");
+    return false;
+  }
+  if (entry.exists && !replace) {
+    Tell(path, kExistsWords);
+    return false;
+  }
+  return true;
 }
 
 int WriteNewImage(const std::string& path, std::string_view image, bool replace) {

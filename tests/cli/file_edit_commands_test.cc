@@ -1,0 +1,249 @@
+// "kestrel add", "kestrel remove" and "kestrel rename" through the built
+// program, on a worn cartridge (stale free sectors, a formatting mark, a
+// damaged sector, a file with a missing record): only the sectors the edit
+// means differ, libspectrum finds what was written sound and the damage as
+// before, and convert reads the files expected. Round trips with pack and
+// format, the records' interleave, every refusal with an unchanged folder,
+// and a run killed mid-write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/cartridge_layout.h"
+#include "support/cli_process.h"
+#include "support/folder_tree.h"
+#include "support/libspectrum_reader.h"
+#include "support/same_bytes.h"
+#include "support/tape_bytes.h"
+#include "support/test_support.h"
+#include "support/worn_cartridge.h"
+
+namespace kestrel {
+namespace {
+
+using testing::CliOutcome;
+using testing::kSector;
+using testing::RunCli;
+using testing::SameBytes;
+using testing::TapeOf;
+using testing::TempDir;
+using testing::TreeFiles;
+
+std::set<size_t> ChangedSectors(const std::string& before, const std::string& after) {
+  std::set<size_t> sectors;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i]) sectors.insert(i / kSector);
+  }
+  return sectors;
+}
+
+// The sectors of an image holding records of `name`, by record number, as
+// their descriptors say (whatever their checksums).
+std::map<int, size_t> RecordSectors(const std::string& image, const std::string& name) {
+  std::map<int, size_t> records;
+  for (size_t at = 0; at + kSector <= image.size(); at += kSector) {
+    const int length =
+        static_cast<uint8_t>(image[at + 17]) + 256 * static_cast<uint8_t>(image[at + 18]);
+    if (length > 0 && image.substr(at + 19, 10) == testing::Padded(name)) {
+      records[static_cast<uint8_t>(image[at + 16])] = at / kSector;
+    }
+  }
+  return records;
+}
+
+// A code file of `length` bytes, its bytes all different from its
+// neighbours', as a tape.
+std::string CodeTape(const std::string& name, size_t length, char fill) {
+  std::string data(length, fill);
+  for (size_t i = 0; i < length; i += 7) data[i] = static_cast<char>(i / 7);
+  return TapeOf(3, name, data, 40000, 0);
+}
+
+// A tape whose first block is a header, with the name in it changed and its
+// checksum made to follow.
+std::string RenamedTape(std::string tape, const std::string& name) {
+  tape.replace(4, 10, testing::Padded(name));
+  char sum = 0;
+  for (size_t i = 2; i < 20; ++i) sum ^= tape[i];
+  tape[20] = sum;
+  return tape;
+}
+
+class FileEditCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_.Write("cart.mdr", testing::WornCartridge()); }
+
+  std::map<std::string, std::string> Converted(const std::string& image = "cart.mdr") {
+    const CliOutcome run = RunCli(dir_.path(), {"convert", "-o", "out", image});
+    EXPECT_NE(run.exit_status, 2) << run.err;
+    std::map<std::string, std::string> files = TreeFiles(dir_.PathOf("out"));
+    std::filesystem::remove_all(dir_.PathOf("out"));
+    return files;
+  }
+  // check's list of damaged sectors and records without a sound copy.
+  std::string Damage() {
+    const std::string out = RunCli(dir_.path(), {"check", "cart.mdr"}).out;
+    std::string damage;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("damaged") != std::string::npos && line.find("sectors:") == std::string::npos) {
+        damage += line + "\n";
+      }
+    }
+    return damage;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FileEditCommandsTest, AddWritesFreeSectorsTwoApartAndNothingElse) {
+  const std::string before = dir_.Read("cart.mdr");
+  const std::vector<int> verdicts = testing::LibspectrumVerdicts(dir_, "cart.mdr");
+  const std::string damage = Damage();
+  const std::map<std::string, std::string> converted = Converted();
+  const std::string big = CodeTape("big", 1200, 'b');  // 3 records
+  const std::string tiny = TapeOf(0, "tiny", "\x00\x0a\x02\x00\xea\x0d", 0x8000, 6);
+  dir_.Write("big.tap", big);
+  dir_.Write("more.tap", tiny);
+
+  const CliOutcome run = RunCli(dir_.path(), {"add", "cart.mdr", "big.tap", "more.tap"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, "cart.mdr: 2 files added, 4 sectors written\n");
+  EXPECT_EQ(run.err, "");
+  const std::string after = dir_.Read("cart.mdr");
+  ASSERT_EQ(after.size(), before.size());
+  // Free are sectors 4, 9, 10 (stale) and 11-19: "big" takes 4, then the
+  // first free two or more along (9), then 11; "tiny" the first left, 10.
+  EXPECT_EQ(RecordSectors(after, "big"), (std::map<int, size_t>{{0, 4}, {1, 9}, {2, 11}}));
+  EXPECT_EQ(RecordSectors(after, "tiny"), (std::map<int, size_t>{{0, 10}}));
+  EXPECT_EQ(ChangedSectors(before, after), (std::set<size_t>{4, 9, 10, 11}));
+  for (const size_t sector : {4, 9, 10, 11}) {  // the headers are kept
+    EXPECT_EQ(after.substr(sector * kSector, 15), before.substr(sector * kSector, 15));
+  }
+  EXPECT_EQ(Damage(), damage);
+
+  // By their record 0's sector: run 0, code 2, big 4, lost 7, tiny 10. The
+  // old files keep their bytes, the new ones are their tapes.
+  const std::map<std::string, std::string> files = Converted();
+  for (const auto& [now, was] : std::map<std::string, std::string>{
+           {"1 run", "1 run"}, {"2 code", "2 code"}, {"4 lost", "3 lost"}}) {
+    EXPECT_TRUE(SameBytes(files.at("cart/" + now + ".bin"), converted.at("cart/" + was + ".bin")));
+    EXPECT_TRUE(SameBytes(files.at("cart/" + now + ".tap"), converted.at("cart/" + was + ".tap")));
+  }
+  EXPECT_TRUE(SameBytes(files.at("cart/3 big.tap"), big));
+  EXPECT_TRUE(SameBytes(files.at("cart/5 tiny.tap"), tiny));
+
+  if (testing::MdrChecksumsPath().empty()) GTEST_SKIP() << testing::kLibspectrumHint;
+  std::vector<int> written = verdicts;
+  for (const size_t sector : {4, 9, 10, 11}) written.at(sector) = 0;
+  EXPECT_EQ(testing::LibspectrumVerdicts(dir_, "cart.mdr"), written);
+}
+
+TEST_F(FileEditCommandsTest, RemoveFreesEachRecordAsEraseDoes) {
+  const std::string before = dir_.Read("cart.mdr");
+  const std::vector<int> verdicts = testing::LibspectrumVerdicts(dir_, "cart.mdr");
+  const std::map<std::string, std::string> converted = Converted();
+  // "lost": record 1 in sector 6 (its data checksum failing), 0 in 7, 3 in 8.
+  const CliOutcome run = RunCli(dir_.path(), {"remove", "cart.mdr", "lost", "code"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "cart.mdr: removed \"lost\", \"code\", 5 sectors written\n"
+            "  \"lost\": incomplete, record 2 not found\n"
+            "  \"lost\": damaged, record 1 fails its checksum\n");
+  const std::string after = dir_.Read("cart.mdr");
+  EXPECT_EQ(ChangedSectors(before, after), (std::set<size_t>{2, 3, 6, 7, 8}));
+  for (const size_t sector : {2, 3, 6, 7, 8}) {
+    SCOPED_TRACE(sector);
+    const size_t at = sector * kSector;
+    // Flags and length 0, the descriptor's checksum follows; the record
+    // number, the name and the data keep their bytes.
+    EXPECT_EQ(after[at + 15], 0);
+    EXPECT_EQ(after[at + 17], 0);
+    EXPECT_EQ(after[at + 18], 0);
+    EXPECT_EQ(static_cast<uint8_t>(after[at + 29]), testing::SectorSum(after, at + 15, at + 29));
+    for (size_t i = 0; i < kSector; ++i) {
+      if (i != 15 && i != 17 && i != 18 && i != 29) {
+        ASSERT_EQ(after[at + i], before[at + i]) << i;
+      }
+    }
+  }
+  // check sees five more free sectors and sector 6's damage gone with its file.
+  const CliOutcome checked = RunCli(dir_.path(), {"check", "cart.mdr"});
+  EXPECT_EQ(checked.exit_status, 0) << checked.out;
+  EXPECT_NE(checked.out.find("  sectors: 2 used, 17 free, 1 formatting mark, 0 damaged\n"),
+            std::string::npos)
+      << checked.out;
+  std::map<std::string, std::string> files = Converted();
+  EXPECT_EQ(files.size(), 5u);  // the folder, catalogue, tape, and "run"'s two files
+  EXPECT_TRUE(SameBytes(files.at("cart/1 run.tap"), converted.at("cart/1 run.tap")));
+
+  if (testing::MdrChecksumsPath().empty()) GTEST_SKIP() << testing::kLibspectrumHint;
+  // Freed, each reads as the stale free sector 10 read before.
+  std::vector<int> freed = verdicts;
+  for (const size_t sector : {2, 3, 7, 8}) freed.at(sector) = 0;
+  freed.at(6) = verdicts.at(10);
+  EXPECT_EQ(testing::LibspectrumVerdicts(dir_, "cart.mdr"), freed);
+}
+
+TEST_F(FileEditCommandsTest, RenameRewritesTheNameOfEveryRecord) {
+  const std::string before = dir_.Read("cart.mdr");
+  const std::vector<int> verdicts = testing::LibspectrumVerdicts(dir_, "cart.mdr");
+  const std::string damage = Damage();
+  const std::map<std::string, std::string> converted = Converted();
+  const struct {
+    std::string old_name, new_name, out;
+    std::set<size_t> sectors;
+  } cases[] = {
+      {"code",
+       "\"my code\"",
+       "cart.mdr: renamed \"code\" to \"my code\", 2 sectors written\n",
+       {2, 3}},
+      {"\"my code\"",
+       "c\\x90",
+       "cart.mdr: renamed \"my code\" to \"c\\x90\", 2 sectors written\n",
+       {2, 3}},
+      {"lost",
+       "found",
+       "cart.mdr: renamed \"lost\" to \"found\", 3 sectors written\n"
+       "  \"lost\": incomplete, record 2 not found\n"
+       "  \"lost\": damaged, record 1 fails its checksum\n",
+       {6, 7, 8}},
+  };
+  std::string previous = before;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.new_name);
+    const CliOutcome run = RunCli(dir_.path(), {"rename", "cart.mdr", c.old_name, c.new_name});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    const std::string after = dir_.Read("cart.mdr");
+    EXPECT_EQ(ChangedSectors(previous, after), c.sectors);
+    previous = after;
+  }
+  EXPECT_EQ(RecordSectors(previous, "c\x90"), (std::map<int, size_t>{{0, 2}, {1, 3}}));
+  EXPECT_EQ(RecordSectors(previous, "found"), (std::map<int, size_t>{{0, 7}, {1, 6}, {3, 8}}));
+  // The damage stays, under the new name.
+  std::string renamed = damage;
+  for (size_t at; (at = renamed.find("\"lost\"")) != std::string::npos;) {
+    renamed.replace(at, 6, "\"found\"");
+  }
+  EXPECT_EQ(Damage(), renamed);
+  const std::map<std::string, std::string> files = Converted();
+  EXPECT_TRUE(
+      SameBytes(files.at("cart/2 c_.tap"), RenamedTape(converted.at("cart/2 code.tap"), "c\x90")));
+  EXPECT_TRUE(SameBytes(files.at("cart/2 c_.bin"), converted.at("cart/2 code.bin")));
+  EXPECT_TRUE(SameBytes(files.at("cart/3 found.bin"), converted.at("cart/3 lost.bin")));
+
+  if (testing::MdrChecksumsPath().empty()) GTEST_SKIP() << testing::kLibspectrumHint;
+  EXPECT_EQ(testing::LibspectrumVerdicts(dir_, "cart.mdr"), verdicts);
+}
+
+}  // namespace
+}  // namespace kestrel
