@@ -146,10 +146,9 @@ CartridgeEdit AddFiles(std::string_view image, const std::vector<CartridgeFile>&
   for (const CartridgeFile& file : files) {
     const std::string shown = QuotedName(file.name);
     if (const FileSectors there = FindFileSectors(edit.image, file.name); there.found()) {
-      edit.problem = file.origin + ": a file named " + shown + " is already on the cartridge (" +
+      edit.problem = file.origin + ": a file named " + shown + " is already on the cartridge, in " +
                      SectorWords(SectorAt(std::string_view(edit.image), there.sectors.front()),
-                                 there.sectors.front()) +
-                     ")";
+                                 there.sectors.front());
       break;
     }
     const int records = file.RecordCount();

@@ -245,5 +245,133 @@ TEST_F(FileEditCommandsTest, RenameRewritesTheNameOfEveryRecord) {
   EXPECT_EQ(testing::LibspectrumVerdicts(dir_, "cart.mdr"), verdicts);
 }
 
+TEST_F(FileEditCommandsTest, RefusalsLeaveEveryFileAsItWas) {
+  std::string protected_image = testing::WornCartridge(1);
+  dir_.Write("locked.mdr", protected_image);
+  dir_.Write("run.tap", TapeOf(0, "run", "\x00\x0a\x01\x00\x0d", 0x8000, 5));
+  dir_.Write("big.tap", CodeTape("big", 6200, 'b'));  // 13 records, one more than is free
+  dir_.Write("two.tap", CodeTape("one", 100, '1') + CodeTape("one", 10, '2'));
+  dir_.Write("bad.tap", std::string("\x03\x00\xff\x01\xfe", 5));
+  dir_.Write("small.tap", CodeTape("small", 100, 's'));
+  const std::map<std::string, std::string> before = TreeFiles(dir_.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"add", "cart.mdr", "small.tap", "run.tap"},
+       "cart.mdr: run.tap: block 1: a file named \"run\" is already on the cartridge, in sector 0 "
+       "(number 20)\n"},
+      {{"add", "cart.mdr", "big.tap"},
+       "cart.mdr: big.tap: block 1: no room for \"big\": it needs 13 sectors (6209 bytes), the "
+       "cartridge has 12 sectors left (6144 bytes)\n"},
+      {{"add", "cart.mdr", "small.tap", "two.tap"},
+       "cart.mdr: two.tap: block 3: a file named \"one\" is already packed (two.tap, block 1); a "
+       "cartridge holds one file of a name\n"},
+      {{"add", "cart.mdr", "bad.tap"},
+       "cart.mdr: bad.tap: block 1: data block with no header before it\n"},
+      {{"add", "cart.mdr", "none.tap"}, "none.tap: no such file or directory\n"},
+      {{"add", "locked.mdr", "small.tap"},
+       "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
+      {{"remove", "cart.mdr", "run", "nothing"}, "cart.mdr: no file named \"nothing\"\n"},
+      {{"remove", "cart.mdr", "old"}, "cart.mdr: no file named \"old\"\n"},  // a stale free sector
+      {{"remove", "cart.mdr", "elevenchars"},
+       "cart.mdr: no file named elevenchars: a name has at most 10 characters\n"},
+      {{"remove", "locked.mdr", "run", "--backup"},
+       "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
+      {{"rename", "cart.mdr", "nothing", "new"}, "cart.mdr: no file named \"nothing\"\n"},
+      {{"rename", "cart.mdr", "code", "\"run   \""},
+       "cart.mdr: a file named \"run\" is already on the cartridge\n"},
+      {{"rename", "cart.mdr", "code", "code"},
+       "cart.mdr: a file named \"code\" is already on the cartridge\n"},
+      {{"rename", "cart.mdr", "code", "elevenchars"},
+       "cart.mdr: elevenchars cannot be a file's name: a name has at most 10 characters\n"},
+      {{"rename", "none.mdr", "code", "x"}, "none.mdr: no such file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const CliOutcome run = RunCli(dir_.path(), c.args);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(TreeFiles(dir_.path()), before);
+  }
+  const std::vector<std::string> usage[] = {
+      {"add", "cart.mdr"},
+      {"remove", "cart.mdr"},
+      {"rename", "cart.mdr", "code"},
+  };
+  for (const std::vector<std::string>& args : usage) {
+    const CliOutcome run = RunCli(dir_.path(), args);
+    EXPECT_EQ(run.exit_status, 2) << args.front();
+    EXPECT_EQ(run.err.rfind("kestrel: ", 0), 0u) << run.err;
+    EXPECT_EQ(TreeFiles(dir_.path()), before);
+  }
+  // Forced, the write-protected image takes the change and stays protected.
+  const CliOutcome forced = RunCli(dir_.path(), {"remove", "--force", "locked.mdr", "code"});
+  ASSERT_EQ(forced.exit_status, 0) << forced.err;
+  EXPECT_EQ(ChangedSectors(protected_image, dir_.Read("locked.mdr")), (std::set<size_t>{2, 3}));
+  EXPECT_EQ(dir_.Read("locked.mdr").back(), '\x01');
+}
+
+// Each file's consecutive records lie two or more positions apart along the
+// loop of `image`'s sectors.
+void ExpectInterleaved(const std::string& image, const std::vector<std::string>& names) {
+  const size_t sectors = image.size() / kSector;
+  for (const std::string& name : names) {
+    const std::map<int, size_t> records = RecordSectors(image, name);
+    ASSERT_FALSE(records.empty()) << name;
+    for (auto record = records.begin(); std::next(record) != records.end(); ++record) {
+      const size_t from = record->second;
+      const size_t to = std::next(record)->second;
+      EXPECT_GE((to + sectors - from) % sectors, 2u) << name << " record " << record->first;
+    }
+  }
+}
+
+TEST_F(FileEditCommandsTest, RoundTripsWithPackAndFormat) {
+  // Tapes of files of one to six records, and a data file.
+  std::vector<std::string> names;
+  std::vector<std::string> tapes;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "file" + std::to_string(i);
+    const std::string tape = name + ".tap";
+    dir_.Write(tape,
+               CodeTape(name, static_cast<size_t>(i) * 512 + 300, static_cast<char>('a' + i)));
+    names.push_back(name);
+    tapes.push_back(tape);
+  }
+  dir_.Write("data.tap", TapeOf(4, "stream", std::string(1500, 'd'), 0, 0));
+  names.push_back("stream");
+  tapes.push_back("data.tap");
+
+  // format then add gives what pack gives.
+  ASSERT_EQ(RunCli(dir_.path(), {"format", "--label", "round", "blank.mdr"}).exit_status, 0);
+  std::vector<std::string> add = {"add", "blank.mdr"};
+  add.insert(add.end(), tapes.begin(), tapes.end());
+  const CliOutcome added = RunCli(dir_.path(), add);
+  ASSERT_EQ(added.exit_status, 0) << added.err;
+  EXPECT_EQ(added.out, "blank.mdr: 7 files added, 24 sectors written\n");
+  std::vector<std::string> pack = {"pack", "-o", "packed.mdr", "--label", "round"};
+  pack.insert(pack.end(), tapes.begin(), tapes.end());
+  ASSERT_EQ(RunCli(dir_.path(), pack).exit_status, 0);
+  EXPECT_TRUE(SameBytes(dir_.Read("blank.mdr"), dir_.Read("packed.mdr")));
+  ExpectInterleaved(dir_.Read("packed.mdr"), names);
+
+  // add then remove on the worn cartridge: every sector the add did not
+  // write is as it was, and those it wrote are free again.
+  const std::string before = dir_.Read("cart.mdr");
+  const std::string checked = RunCli(dir_.path(), {"check", "cart.mdr"}).out;
+  ASSERT_EQ(RunCli(dir_.path(), {"add", "cart.mdr", "file2.tap", "file0.tap"}).exit_status, 0);
+  const std::string with = dir_.Read("cart.mdr");
+  ExpectInterleaved(with, {"file2", "file0"});
+  const CliOutcome removed = RunCli(dir_.path(), {"remove", "cart.mdr", "file0", "file2"});
+  ASSERT_EQ(removed.exit_status, 0) << removed.err;
+  EXPECT_EQ(removed.out, "cart.mdr: removed \"file0\", \"file2\", 4 sectors written\n");
+  const std::string after = dir_.Read("cart.mdr");
+  EXPECT_EQ(ChangedSectors(before, after), ChangedSectors(before, with));
+  EXPECT_EQ(RunCli(dir_.path(), {"check", "cart.mdr"}).out, checked);
+}
+
 }  // namespace
 }  // namespace kestrel
