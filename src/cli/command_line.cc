@@ -10,6 +10,7 @@
 #include "cli/catalog_command.h"
 #include "cli/check_command.h"
 #include "cli/convert_command.h"
+#include "cli/extract_command.h"
 #include "cli/format_command.h"
 #include "cli/label_command.h"
 #include "cli/pack_command.h"
@@ -29,6 +30,7 @@ constexpr char kUsage[] =
     "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
     "       kestrel autostart CART.mdr PROGRAM (LINE | none) [--backup] [--force]\n"
     "       kestrel format CART.mdr [--label LABEL] [--sectors N] [--force]\n"
+    "       kestrel extract CART.mdr [NAME...] [-o DIR] [--force]\n"
     "       kestrel --help | --version\n";
 
 // The program's own words, flags and footer, before any subcommand.
@@ -79,9 +81,10 @@ int RunCommandLine(int argc, char** argv) {
       "Started without arguments it is the interactive program.",
       "kestrel");
   DescribeProgram(app);
-  const std::vector<Subcommand> commands = {
-      AddConvertCommand(app), AddCatalogCommand(app),   AddCheckCommand(app), AddPackCommand(app),
-      AddLabelCommand(app),   AddAutostartCommand(app), AddFormatCommand(app)};
+  const std::vector<Subcommand> commands = {AddConvertCommand(app), AddCatalogCommand(app),
+                                            AddCheckCommand(app),   AddPackCommand(app),
+                                            AddLabelCommand(app),   AddAutostartCommand(app),
+                                            AddFormatCommand(app),  AddExtractCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 
   if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
