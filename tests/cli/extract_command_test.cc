@@ -4,6 +4,7 @@
 // incomplete and damaged files are written and told with the catalogue's
 // lines; every refusal leaves the folders as they were.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -20,6 +21,7 @@ namespace kestrel {
 namespace {
 
 using testing::CliOutcome;
+using testing::LockedPath;
 using testing::RunCli;
 using testing::TempDir;
 using testing::TreeFiles;
@@ -188,6 +190,20 @@ TEST_F(ExtractCommandTest, ForceReplacesAnExistingFile) {
   EXPECT_EQ(dir_.Read("code.tap"), converted.at("code.tap"));
   EXPECT_EQ(dir_.Read("code.bin"), converted.at("code.bin"));
   EXPECT_FALSE(dir_.Exists(".code.tap.kestrel-new"));
+}
+
+TEST_F(ExtractCommandTest, AFolderThatCannotBeWrittenIsTold) {
+  std::filesystem::create_directory(dir_.PathOf("out"));
+  CliOutcome run;
+  {
+    const LockedPath locked(dir_.PathOf("out"));
+    run = RunCli(dir_.path(), {"extract", "-o", "out", "cart.mdr"});
+  }
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string words = ::geteuid() == 0 ? "operation not permitted" : "permission denied";
+  EXPECT_EQ(run.err, "cart.mdr: cannot write out/run.tap (" + words + ")\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(TreeFiles(dir_.PathOf("out")), (std::map<std::string, std::string>{}));
 }
 
 }  // namespace
