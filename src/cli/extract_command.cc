@@ -7,6 +7,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
