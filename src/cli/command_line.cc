@@ -11,6 +11,7 @@
 #include "cli/catalog_command.h"
 #include "cli/check_command.h"
 #include "cli/convert_command.h"
+#include "cli/extract_command.h"
 #include "cli/format_command.h"
 #include "cli/label_command.h"
 #include "cli/pack_command.h"
@@ -30,6 +31,7 @@ constexpr char kUsage[] =
     "       kestrel check [--json] [-j N] CART.mdr...\n"
     "       kestrel pack [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
     "       kestrel add CART.mdr TAPE.tap... [--backup] [--force]\n"
+    "       kestrel extract CART.mdr [NAME...] [-o DIR] [--force]\n"
     "       kestrel remove CART.mdr NAME... [--backup] [--force]\n"
     "       kestrel rename CART.mdr OLD NEW [--backup] [--force]\n"
     "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
@@ -86,8 +88,9 @@ int RunCommandLine(int argc, char** argv) {
       "kestrel");
   DescribeProgram(app);
   const std::vector<Subcommand> commands = {
-      AddConvertCommand(app),   AddCatalogCommand(app), AddCheckCommand(app),  AddPackCommand(app),
-      AddAddCommand(app),       AddRemoveCommand(app),  AddRenameCommand(app), AddLabelCommand(app),
+      AddConvertCommand(app),   AddCatalogCommand(app), AddCheckCommand(app),
+      AddPackCommand(app),      AddAddCommand(app),     AddExtractCommand(app),
+      AddRemoveCommand(app),    AddRenameCommand(app),  AddLabelCommand(app),
       AddAutostartCommand(app), AddFormatCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 

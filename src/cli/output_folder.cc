@@ -165,13 +165,7 @@ OutputParent::OutputParent(std::string path) : path_(std::move(path)) {
 
 OutputParent::~OutputParent() = default;
 
-std::string OutputParent::Shown(std::string_view name) const {
-  if (path_ == ".") return std::string(name);
-  // No "/" after a separator already there, or after a drive ("C:") on
-  // Windows: where the last part of the path is empty.
-  const bool separated = !path_.empty() && LastPathPart(path_).empty();
-  return path_ + (separated ? "" : "/") + std::string(name);
-}
+std::string OutputParent::Shown(std::string_view name) const { return PathInFolder(path_, name); }
 
 void OutputParent::RemoveStaleTemporaries() const {
   std::vector<std::string> entries;

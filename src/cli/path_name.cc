@@ -24,4 +24,12 @@ std::string_view LastPathPart(std::string_view path) {
   return path.substr(path.size() - length);
 }
 
+std::string PathInFolder(std::string_view folder, std::string_view name) {
+  if (folder == ".") return std::string(name);
+  // No "/" after a separator already there, or after a drive ("C:") on
+  // Windows: where the last part of the path is empty.
+  const bool separated = !folder.empty() && LastPathPart(folder).empty();
+  return std::string(folder) + (separated ? "" : "/") + std::string(name);
+}
+
 }  // namespace kestrel

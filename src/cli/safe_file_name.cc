@@ -28,6 +28,8 @@ bool Unsafe(unsigned char byte) {
 
 constexpr std::string_view kImageExtension = ".mdr";
 
+}  // namespace
+
 std::string SafeFileName(std::string_view spectrum_name) {
   std::string name(TrimmedName(spectrum_name));
   for (char& byte : name) {
@@ -35,8 +37,6 @@ std::string SafeFileName(std::string_view spectrum_name) {
   }
   return name;
 }
-
-}  // namespace
 
 int NumberWidth(int file_count) {
   int width = 1;

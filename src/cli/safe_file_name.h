@@ -9,11 +9,15 @@
 
 namespace kestrel {
 
+// A Spectrum name as a file name: its trailing blanks trimmed and every byte
+// outside printable ASCII (0x20-0x7E) or one of / \ : * ? " < > | turned
+// into "_"; blanks inside stay. "a/b" gives "a_b". Empty for a name of
+// blanks: the callers add to it.
+std::string SafeFileName(std::string_view spectrum_name);
+
 // "07 run.bin": the file number with leading zeros to `width` digits, a
-// blank, the Spectrum name made safe and the extension. The safe name has its
-// trailing blanks trimmed and every byte outside printable ASCII (0x20-0x7E)
-// or one of / \ : * ? " < > | turned into "_"; blanks inside stay. The
-// number in front means the name is never empty, "." or "..".
+// blank, the safe file name and the extension. The number in front means the
+// name is never empty, "." or "..".
 std::string NumberedFileName(int file_index, int width, std::string_view spectrum_name,
                              std::string_view extension);
 
