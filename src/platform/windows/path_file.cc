@@ -74,7 +74,10 @@ int WriteFileInPlace(const std::string& path, std::string_view bytes, bool repla
   // The hidden name is beside the file: in the same folder, or for
   // "C:new.mdr" in drive C's current folder, where a name starting ".C:"
   // would be a stream of a file ".C".
-  const std::filesystem::path target(WideText(path));
+  // Whole paths, which every system call here takes alike.
+  std::error_code whole_failed;
+  std::filesystem::path target = std::filesystem::absolute(WideText(path), whole_failed);
+  if (whole_failed) target = WideText(path);
   const bool fixed = aside_name == AsideName::kFixed;
   const std::wstring tail =
       fixed ? std::wstring(L"new")
@@ -103,9 +106,22 @@ int WriteFileInPlace(const std::string& path, std::string_view bytes, bool repla
   if (!CloseHandle(handle) && failure == 0) failure = GetLastError();
   if (failure == 0) {
     SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!MoveFileExW(aside.c_str(), WideText(path).c_str(),
-                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    // A file changed in place keeps what the system keeps of it beside its
+    // bytes (attributes, access control, creation time): ReplaceFile swaps
+    // the bytes in under the old file's entry. A new file is moved there.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool in_place =
+        fixed && replace && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (in_place ? !ReplaceFileW(target.c_str(), aside.c_str(), nullptr,
+                                 REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                 nullptr, nullptr)
+                 : !MoveFileExW(aside.c_str(), target.c_str(),
+                                replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
       failure = GetLastError();
+    } else if (in_place) {
+      // Not every ReplaceFile keeps the attributes; they are put back.
+      SetFileAttributesW(target.c_str(), attributes);
     }
   }
   if (failure == 0) return 0;
