@@ -72,7 +72,7 @@ Problem PlanExtractions(const std::vector<ChosenFile>& files, const std::string&
                         std::vector<Extraction>& plan) {
   std::map<std::string, const ChosenFile*> by_name;
   for (const ChosenFile& file : files) {
-    const std::string stem = SafeFileName(file.name);
+    const std::string stem = StandaloneFileName(file.name);
     const auto [first, added] = by_name.emplace(CaseFolded(stem), &file);
     if (!added) {
       return Problem(QuotedName(first->second->name) + " and " + QuotedName(file.name) +

@@ -38,6 +38,25 @@ std::string SafeFileName(std::string_view spectrum_name) {
   return name;
 }
 
+std::string StandaloneFileName(std::string_view spectrum_name) {
+  std::string name = SafeFileName(spectrum_name);
+  // Windows takes the device's name up to the first dot, blanks before it
+  // aside.
+  std::string device = name.substr(0, name.find('.'));
+  device.erase(device.find_last_not_of(' ') + 1);
+  for (char& byte : device) {
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+  }
+  const bool numbered = device.size() == 4 &&
+                        (device.starts_with("COM") || device.starts_with("LPT")) &&
+                        device[3] >= '0' && device[3] <= '9';
+  if (name.empty() || name.front() == '.' || numbered || device == "CON" || device == "PRN" ||
+      device == "AUX" || device == "NUL") {
+    name.insert(0, "_");
+  }
+  return name;
+}
+
 int NumberWidth(int file_count) {
   int width = 1;
   for (int rest = file_count; rest >= 10; rest /= 10) ++width;

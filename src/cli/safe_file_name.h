@@ -15,6 +15,13 @@ namespace kestrel {
 // blanks: the callers add to it.
 std::string SafeFileName(std::string_view spectrum_name);
 
+// A Spectrum name as a file name of its own, with no number in front:
+// SafeFileName, and "_" in front of a name that would be empty or start with
+// a dot (a hidden ".tap" or ".x.tap") or that Windows keeps for a device (CON, PRN, AUX, NUL,
+// COM0-COM9 and LPT0-LPT9 in any letter case, alone or before a dot or blank), so that "con" is
+// written as "_con.tap" on every system.
+std::string StandaloneFileName(std::string_view spectrum_name);
+
 // "07 run.bin": the file number with leading zeros to `width` digits, a
 // blank, the safe file name and the extension. The number in front means the
 // name is never empty, "." or "..".

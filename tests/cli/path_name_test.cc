@@ -120,5 +120,22 @@ TEST(PathNameTest, LabelIsTheImageNameWithoutMdrCutToTen) {
   }
 }
 
+TEST(PathNameTest, AFileNameOfItsOwnIsNeverHiddenNorADevice) {
+  const struct {
+    std::string spectrum_name;
+    std::string file_name;
+  } cases[] = {
+      {"run       ", "run"},      {"a/b       ", "a_b"},   {"          ", "_"},
+      {"con       ", "_con"},     {"CON       ", "_CON"},  {"Nul.bas   ", "_Nul.bas"},
+      {"aux .x    ", "_aux .x"},  {"com7      ", "_com7"}, {"LPT0      ", "_LPT0"},
+      {"com       ", "com"},      {"com10     ", "com10"}, {"console   ", "console"},
+      {" con      ", " con"},  // a blank in front makes another name
+      {".hidden   ", "_.hidden"}, {"..        ", "_.."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StandaloneFileName(c.spectrum_name), c.file_name) << c.spectrum_name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrel
