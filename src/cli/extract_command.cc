@@ -20,9 +20,9 @@
 #include "cli/plain_words.h"
 #include "cli/problem.h"
 #include "cli/safe_file_name.h"
+#include "cli/typed_file_name.h"
 #include "platform/path_file.h"
 #include "words/quoted_name.h"
-#include "words/typed_name.h"
 
 namespace kestrel {
 namespace {
@@ -49,12 +49,6 @@ struct Extraction {
 
 void Tell(const std::string& image, const std::string& words) {
   std::fprintf(stderr, "%s: %s\n", image.c_str(), words.c_str());
-}
-
-// A typed name shown in quotes, as typed: a quoted one is shown as it is.
-std::string AsTyped(const std::string& typed) {
-  const bool quoted = typed.size() >= 2 && typed.front() == '"' && typed.back() == '"';
-  return quoted ? typed : "\"" + typed + "\"";
 }
 
 // The letters of a file name as file systems that ignore letter case see it.
@@ -118,11 +112,8 @@ void Report(const std::string& image, const Extraction& extraction) {
 int RunExtract(const ExtractOptions& options) {
   std::vector<std::string> names;
   for (const std::string& typed : options.names) {
-    const std::optional<std::string> name = TypedName(typed);
-    if (!name) {
-      Tell(options.image, "no file named " + AsTyped(typed) + ": a name has at most 10 bytes");
-      return 1;
-    }
+    const std::optional<std::string> name = TypedFileName(options.image, typed);
+    if (!name) return 1;
     // A name given twice asks for the file once.
     if (std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(*name);
   }

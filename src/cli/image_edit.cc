@@ -10,7 +10,6 @@
 #include "cli/problem.h"
 #include "platform/path_file.h"
 #include "words/plural.h"
-#include "words/typed_name.h"
 
 namespace kestrel {
 namespace {
@@ -68,12 +67,6 @@ int EditImage(const ImageEditOptions& options,
               Plural(static_cast<int>(changed->sectors.size()), "sector", "sectors").c_str());
   for (const std::string& note : changed->notes) std::printf("  %s\n", note.c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-std::optional<std::string> TypedFileName(const std::string& image, const std::string& typed) {
-  std::optional<std::string> name = TypedName(typed);
-  if (!name) Tell(image, "no file named " + typed + ": a name has at most 10 characters");
-  return name;
 }
 
 bool NewImageMayBeWritten(const std::string& path, const PathEntry& entry, bool replace) {

@@ -8,7 +8,6 @@
 #define KESTREL_CLI_IMAGE_EDIT_H_
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,12 +30,6 @@ struct ImageEditOptions {
 // unchanged then.
 int EditImage(const ImageEditOptions& options,
               const std::function<CartridgeEdit(std::string_view)>& edit, std::string_view done);
-
-// The 10-byte file name that `typed` stands for, as TypedName reads it
-// (bare or quoted as messages show names, \\ and \xHH escapes, trailing
-// blanks padding); or none, told on standard error with the image named,
-// when it stands for more than 10 bytes.
-std::optional<std::string> TypedFileName(const std::string& image, const std::string& typed);
 
 // True when a new image may be written at `path`, where LookAtPath found
 // `entry`: nothing is there, or (when `replace`) a file that is not a

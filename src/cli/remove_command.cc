@@ -7,6 +7,7 @@
 
 #include "cartridge/cartridge_edit.h"
 #include "cli/image_edit.h"
+#include "cli/typed_file_name.h"
 #include "words/quoted_name.h"
 
 namespace kestrel {

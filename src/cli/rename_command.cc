@@ -1,14 +1,13 @@
 #include "cli/rename_command.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "cartridge/cartridge_edit.h"
 #include "cli/image_edit.h"
+#include "cli/typed_file_name.h"
 #include "words/quoted_name.h"
-#include "words/typed_name.h"
 
 namespace kestrel {
 namespace {
@@ -22,12 +21,9 @@ struct RenameOptions {
 int RunRename(const RenameOptions& options) {
   const std::optional<std::string> old_name = TypedFileName(options.edit.image, options.old_name);
   if (!old_name) return 1;
-  const std::optional<std::string> new_name = TypedName(options.new_name);
-  if (!new_name) {
-    std::fprintf(stderr, "%s: %s cannot be a file's name: a name has at most 10 characters\n",
-                 options.edit.image.c_str(), options.new_name.c_str());
-    return 1;
-  }
+  const std::optional<std::string> new_name =
+      TypedNewFileName(options.edit.image, options.new_name);
+  if (!new_name) return 1;
   return EditImage(
       options.edit, [&](std::string_view image) { return RenameFile(image, *old_name, *new_name); },
       "renamed " + QuotedName(*old_name) + " to " + QuotedName(*new_name));

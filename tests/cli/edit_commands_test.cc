@@ -139,60 +139,44 @@ TEST_F(EditCommandsTest, RefusalsLeaveEveryFileAsItWas) {
   protected_image.back() = '\x01';
   dir_.Write("locked.mdr", protected_image);
   dir_.Write("short.mdr", "not a cartridge");
-  const std::map<std::string, std::string> before = TreeFiles(dir_.path());
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"label", "cart.mdr", "elevenchars"},
-       "cart.mdr: a cartridge's name has at most 10 characters, \"elevenchars\" has 11\n"},
-      {{"label", "scratched.mdr", "bench", "--backup"},
-       "scratched.mdr: sector 12 (number 8) has a header checksum that fails; it is not "
-       "rewritten\n"},
-      {{"label", "locked.mdr", "bench"},
-       "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
-      {{"label", "none.mdr", "bench"}, "none.mdr: no such file\n"},
-      {{"autostart", "cart.mdr", "nothing", "10"}, "cart.mdr: no file named \"nothing\"\n"},
-      {{"autostart", "cart.mdr", "code", "10"}, "cart.mdr: \"code\" is not a program\n"},
-      {{"autostart", "cart.mdr", "lost", "none"}, "cart.mdr: \"lost\" is not a program\n"},
-      {{"autostart", "cart.mdr", "run", "010000"},
-       "cart.mdr: line 010000 for \"run\" is out of range 0-9999\n"},
-      {{"autostart", "cart.mdr", "run", "10000"},
-       "cart.mdr: line 10000 for \"run\" is out of range 0-9999\n"},
-      {{"autostart", "cart.mdr", "run", "123456789012"},
-       "cart.mdr: line 123456789012 for \"run\" is out of range 0-9999\n"},
-      {{"autostart", "locked.mdr", "run", "20", "--backup"},
-       "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
-      {{"format", "cart.mdr"}, "cart.mdr: already exists (--force replaces it)\n"},
-      {{"format", "new.mdr", "--sectors", "9"}, "new.mdr: 9 sectors: a cartridge has 10 to 254\n"},
-      {{"format", "new.mdr", "--sectors", "255"},
-       "new.mdr: 255 sectors: a cartridge has 10 to 254\n"},
-      {{"format", "new.mdr", "--label", "elevenchars"},
-       "new.mdr: a cartridge's name has at most 10 characters, \"elevenchars\" has 11\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.err);
-    const CliOutcome run = RunCli(dir_.path(), c.args);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(TreeFiles(dir_.path()), before);
-  }
+  testing::ExpectRefusals(
+      dir_.path(),
+      {
+          {{"label", "cart.mdr", "elevenchars"},
+           "cart.mdr: a cartridge's name has at most 10 characters, \"elevenchars\" has 11\n"},
+          {{"label", "scratched.mdr", "bench", "--backup"},
+           "scratched.mdr: sector 12 (number 8) has a header checksum that fails; it is not "
+           "rewritten\n"},
+          {{"label", "locked.mdr", "bench"},
+           "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
+          {{"label", "none.mdr", "bench"}, "none.mdr: no such file\n"},
+          {{"autostart", "cart.mdr", "nothing", "10"}, "cart.mdr: no file named \"nothing\"\n"},
+          {{"autostart", "cart.mdr", "code", "10"}, "cart.mdr: \"code\" is not a program\n"},
+          {{"autostart", "cart.mdr", "lost", "none"}, "cart.mdr: \"lost\" is not a program\n"},
+          {{"autostart", "cart.mdr", "run", "010000"},
+           "cart.mdr: line 010000 for \"run\" is out of range 0-9999\n"},
+          {{"autostart", "cart.mdr", "run", "10000"},
+           "cart.mdr: line 10000 for \"run\" is out of range 0-9999\n"},
+          {{"autostart", "cart.mdr", "run", "123456789012"},
+           "cart.mdr: line 123456789012 for \"run\" is out of range 0-9999\n"},
+          {{"autostart", "locked.mdr", "run", "20", "--backup"},
+           "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
+          {{"format", "cart.mdr"}, "cart.mdr: already exists (--force replaces it)\n"},
+          {{"format", "new.mdr", "--sectors", "9"},
+           "new.mdr: 9 sectors: a cartridge has 10 to 254\n"},
+          {{"format", "new.mdr", "--sectors", "255"},
+           "new.mdr: 255 sectors: a cartridge has 10 to 254\n"},
+          {{"format", "new.mdr", "--label", "elevenchars"},
+           "new.mdr: a cartridge's name has at most 10 characters, \"elevenchars\" has 11\n"},
+      });
   // Usage errors: a word that is no line, missing words.
-  const std::vector<std::string> usage[] = {
-      {"autostart", "cart.mdr", "run", "ten"},
-      {"autostart", "cart.mdr", "run"},
-      {"label", "cart.mdr"},
-      {"format"},
-      {"format", "new.mdr", "--sectors", "many"},
-  };
-  for (const std::vector<std::string>& args : usage) {
-    const CliOutcome run = RunCli(dir_.path(), args);
-    EXPECT_EQ(run.exit_status, 2) << args.back();
-    EXPECT_EQ(run.err.rfind("kestrel: ", 0), 0u) << run.err;
-    EXPECT_EQ(TreeFiles(dir_.path()), before);
-  }
+  testing::ExpectUsageErrors(dir_.path(), {
+                                              {"autostart", "cart.mdr", "run", "ten"},
+                                              {"autostart", "cart.mdr", "run"},
+                                              {"label", "cart.mdr"},
+                                              {"format"},
+                                              {"format", "new.mdr", "--sectors", "many"},
+                                          });
 }
 
 TEST_F(EditCommandsTest, WrittenAsideUnderOneNameWithBackupAndForce) {

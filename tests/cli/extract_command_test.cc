@@ -137,47 +137,30 @@ TEST_F(ExtractCommandTest, RefusalsWriteNothing) {
   dir_.Write("short.mdr", "not a cartridge");
   std::filesystem::create_directories(dir_.PathOf("out/lost.bin"));
   dir_.Write("out/code.tap", "an earlier file");
-  const std::map<std::string, std::string> before = TreeFiles(dir_.path());
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"extract", "cart.mdr", "run", "nothing"}, "cart.mdr: no file named \"nothing\"\n"},
-      {{"extract", "cart.mdr", "ru"}, "cart.mdr: no file named \"ru\"\n"},
-      {{"extract", "cart.mdr", "elevenchars"},
-       "cart.mdr: no file named \"elevenchars\": a name has at most 10 bytes\n"},
-      {{"extract", "cart.mdr", "\"a\\x41\\x42cdefghij\""},
-       "cart.mdr: no file named \"a\\x41\\x42cdefghij\": a name has at most 10 bytes\n"},
-      {{"extract", "cart.mdr", "-o", "out"},
-       "cart.mdr: out/code.tap already exists (--force replaces it)\n"},
-      {{"extract", "cart.mdr", "-o", "out", "--force"}, "cart.mdr: out/lost.bin is a folder\n"},
-      {{"extract", "clash.mdr", "-o", "new"},
-       "clash.mdr: \"a/b\" and \"a_b\" would be written under one file name: a_b.bin\n"},
-      {{"extract", "clash.mdr", "run", "RUN", "-o", "new"},
-       "clash.mdr: \"RUN\" and \"run\" would be written under one file name: run.bin\n"},
-      {{"extract", "cart.mdr", "-o", "cart.mdr/new"},
-       "cart.mdr: cannot use the output folder cart.mdr/new (not a directory)\n"},
-      {{"extract", "none.mdr"}, "none.mdr: no such file\n"},
-      {{"extract", "short.mdr", "run"},
-       "short.mdr: not a cartridge image (15 bytes; an image is whole sectors of 543 bytes and "
-       "one more byte)\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.err);
-    const CliOutcome run = RunCli(dir_.path(), c.args);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(TreeFiles(dir_.path()), before);
-  }
-  const std::vector<std::string> usage[] = {{"extract"}, {"extract", "cart.mdr", "-o"}};
-  for (const std::vector<std::string>& args : usage) {
-    const CliOutcome run = RunCli(dir_.path(), args);
-    EXPECT_EQ(run.exit_status, 2) << run.err;
-    EXPECT_EQ(run.err.rfind("kestrel: ", 0), 0u) << run.err;
-    EXPECT_EQ(TreeFiles(dir_.path()), before);
-  }
+  testing::ExpectRefusals(
+      dir_.path(),
+      {
+          {{"extract", "cart.mdr", "run", "nothing"}, "cart.mdr: no file named \"nothing\"\n"},
+          {{"extract", "cart.mdr", "ru"}, "cart.mdr: no file named \"ru\"\n"},
+          {{"extract", "cart.mdr", "elevenchars"},
+           "cart.mdr: no file named \"elevenchars\": a name has at most 10 bytes\n"},
+          {{"extract", "cart.mdr", "\"a\\x41\\x42cdefghij\""},
+           "cart.mdr: no file named \"a\\x41\\x42cdefghij\": a name has at most 10 bytes\n"},
+          {{"extract", "cart.mdr", "-o", "out"},
+           "cart.mdr: out/code.tap already exists (--force replaces it)\n"},
+          {{"extract", "cart.mdr", "-o", "out", "--force"}, "cart.mdr: out/lost.bin is a folder\n"},
+          {{"extract", "clash.mdr", "-o", "new"},
+           "clash.mdr: \"a/b\" and \"a_b\" would be written under one file name: a_b.bin\n"},
+          {{"extract", "clash.mdr", "run", "RUN", "-o", "new"},
+           "clash.mdr: \"RUN\" and \"run\" would be written under one file name: run.bin\n"},
+          {{"extract", "cart.mdr", "-o", "cart.mdr/new"},
+           "cart.mdr: cannot use the output folder cart.mdr/new (not a directory)\n"},
+          {{"extract", "none.mdr"}, "none.mdr: no such file\n"},
+          {{"extract", "short.mdr", "run"},
+           "short.mdr: not a cartridge image (15 bytes; an image is whole sectors of 543 bytes and "
+           "one more byte)\n"},
+      });
+  testing::ExpectUsageErrors(dir_.path(), {{"extract"}, {"extract", "cart.mdr", "-o"}});
 }
 
 TEST_F(ExtractCommandTest, ForceReplacesAnExistingFile) {

@@ -253,60 +253,46 @@ TEST_F(FileEditCommandsTest, RefusalsLeaveEveryFileAsItWas) {
   dir_.Write("two.tap", CodeTape("one", 100, '1') + CodeTape("one", 10, '2'));
   dir_.Write("bad.tap", std::string("\x03\x00\xff\x01\xfe", 5));
   dir_.Write("small.tap", CodeTape("small", 100, 's'));
-  const std::map<std::string, std::string> before = TreeFiles(dir_.path());
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"add", "cart.mdr", "small.tap", "run.tap"},
-       "cart.mdr: run.tap: block 1: a file named \"run\" is already on the cartridge, in sector 0 "
-       "(number 20)\n"},
-      {{"add", "cart.mdr", "big.tap"},
-       "cart.mdr: big.tap: block 1: no room for \"big\": it needs 13 sectors (6209 bytes), the "
-       "cartridge has 12 sectors left (6144 bytes)\n"},
-      {{"add", "cart.mdr", "small.tap", "two.tap"},
-       "cart.mdr: two.tap: block 3: a file named \"one\" is already packed (two.tap, block 1); a "
-       "cartridge holds one file of a name\n"},
-      {{"add", "cart.mdr", "bad.tap"},
-       "cart.mdr: bad.tap: block 1: data block with no header before it\n"},
-      {{"add", "cart.mdr", "none.tap"}, "none.tap: no such file or directory\n"},
-      {{"add", "locked.mdr", "small.tap"},
-       "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
-      {{"remove", "cart.mdr", "run", "nothing"}, "cart.mdr: no file named \"nothing\"\n"},
-      {{"remove", "cart.mdr", "old"}, "cart.mdr: no file named \"old\"\n"},  // a stale free sector
-      {{"remove", "cart.mdr", "elevenchars"},
-       "cart.mdr: no file named elevenchars: a name has at most 10 characters\n"},
-      {{"remove", "locked.mdr", "run", "--backup"},
-       "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
-      {{"rename", "cart.mdr", "nothing", "new"}, "cart.mdr: no file named \"nothing\"\n"},
-      {{"rename", "cart.mdr", "code", "\"run   \""},
-       "cart.mdr: a file named \"run\" is already on the cartridge\n"},
-      {{"rename", "cart.mdr", "code", "code"},
-       "cart.mdr: a file named \"code\" is already on the cartridge\n"},
-      {{"rename", "cart.mdr", "code", "elevenchars"},
-       "cart.mdr: elevenchars cannot be a file's name: a name has at most 10 characters\n"},
-      {{"rename", "none.mdr", "code", "x"}, "none.mdr: no such file\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.err);
-    const CliOutcome run = RunCli(dir_.path(), c.args);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(TreeFiles(dir_.path()), before);
-  }
-  const std::vector<std::string> usage[] = {
-      {"add", "cart.mdr"},
-      {"remove", "cart.mdr"},
-      {"rename", "cart.mdr", "code"},
-  };
-  for (const std::vector<std::string>& args : usage) {
-    const CliOutcome run = RunCli(dir_.path(), args);
-    EXPECT_EQ(run.exit_status, 2) << args.front();
-    EXPECT_EQ(run.err.rfind("kestrel: ", 0), 0u) << run.err;
-    EXPECT_EQ(TreeFiles(dir_.path()), before);
-  }
+  testing::ExpectRefusals(
+      dir_.path(),
+      {
+          {{"add", "cart.mdr", "small.tap", "run.tap"},
+           "cart.mdr: run.tap: block 1: a file named \"run\" is already on the cartridge, in "
+           "sector 0 "
+           "(number 20)\n"},
+          {{"add", "cart.mdr", "big.tap"},
+           "cart.mdr: big.tap: block 1: no room for \"big\": it needs 13 sectors (6209 bytes), the "
+           "cartridge has 12 sectors left (6144 bytes)\n"},
+          {{"add", "cart.mdr", "small.tap", "two.tap"},
+           "cart.mdr: two.tap: block 3: a file named \"one\" is already packed (two.tap, block 1); "
+           "a "
+           "cartridge holds one file of a name\n"},
+          {{"add", "cart.mdr", "bad.tap"},
+           "cart.mdr: bad.tap: block 1: data block with no header before it\n"},
+          {{"add", "cart.mdr", "none.tap"}, "none.tap: no such file or directory\n"},
+          {{"add", "locked.mdr", "small.tap"},
+           "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
+          {{"remove", "cart.mdr", "run", "nothing"}, "cart.mdr: no file named \"nothing\"\n"},
+          {{"remove", "cart.mdr", "old"},
+           "cart.mdr: no file named \"old\"\n"},  // a stale free sector
+          {{"remove", "cart.mdr", "elevenchars"},
+           "cart.mdr: no file named \"elevenchars\": a name has at most 10 bytes\n"},
+          {{"remove", "locked.mdr", "run", "--backup"},
+           "locked.mdr: write-protected (its last byte is 1); --force changes it all the same\n"},
+          {{"rename", "cart.mdr", "nothing", "new"}, "cart.mdr: no file named \"nothing\"\n"},
+          {{"rename", "cart.mdr", "code", "\"run   \""},
+           "cart.mdr: a file named \"run\" is already on the cartridge\n"},
+          {{"rename", "cart.mdr", "code", "code"},
+           "cart.mdr: a file named \"code\" is already on the cartridge\n"},
+          {{"rename", "cart.mdr", "code", "elevenchars"},
+           "cart.mdr: \"elevenchars\" cannot be a file's name: a name has at most 10 bytes\n"},
+          {{"rename", "none.mdr", "code", "x"}, "none.mdr: no such file\n"},
+      });
+  testing::ExpectUsageErrors(dir_.path(), {
+                                              {"add", "cart.mdr"},
+                                              {"remove", "cart.mdr"},
+                                              {"rename", "cart.mdr", "code"},
+                                          });
   // Forced, the write-protected image takes the change and stays protected.
   const CliOutcome forced = RunCli(dir_.path(), {"remove", "--force", "locked.mdr", "code"});
   ASSERT_EQ(forced.exit_status, 0) << forced.err;

@@ -1,13 +1,16 @@
 #include "support/cli_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <stdexcept>
 
+#include "support/folder_tree.h"
 #include "support/test_support.h"
 
 namespace kestrel::testing {
@@ -92,6 +95,30 @@ pid_t StartCli(const std::string& folder, const std::vector<std::string>& args) 
     ExecCli(folder, args, null, null);
   }
   return pid;
+}
+
+void ExpectRefusals(const std::string& folder, const std::vector<Refusal>& refusals) {
+  const std::map<std::string, std::string> before = TreeFiles(folder);
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.err);
+    const CliOutcome run = RunCli(folder, refusal.args);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, refusal.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(TreeFiles(folder), before);
+  }
+}
+
+void ExpectUsageErrors(const std::string& folder,
+                       const std::vector<std::vector<std::string>>& runs) {
+  const std::map<std::string, std::string> before = TreeFiles(folder);
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.front());
+    const CliOutcome run = RunCli(folder, args);
+    EXPECT_EQ(run.exit_status, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("kestrel: ", 0), 0u) << run.err;
+    EXPECT_EQ(TreeFiles(folder), before);
+  }
 }
 
 }  // namespace kestrel::testing

@@ -31,6 +31,22 @@ pid_t StartCli(const std::string& folder, const std::vector<std::string>& args);
 // Waits for a started run; its exit status as RunCli gives it.
 int WaitCli(pid_t pid);
 
+// A run that must be refused, and the words it must say on standard error.
+struct Refusal {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+// Runs each refusal in `folder` and expects exit status 1, exactly its
+// words on standard error, nothing on standard output and every file under
+// the folder as it was before the first.
+void ExpectRefusals(const std::string& folder, const std::vector<Refusal>& refusals);
+
+// Runs each argument list in `folder` and expects a usage error: exit
+// status 2, standard error starting "kestrel: ", and the folder as it was.
+void ExpectUsageErrors(const std::string& folder,
+                       const std::vector<std::vector<std::string>>& runs);
+
 }  // namespace kestrel::testing
 
 #endif  // KESTREL_TESTS_SUPPORT_CLI_PROCESS_H_
