@@ -8,15 +8,11 @@
 
 #include "bytes/little_endian.h"
 #include "syntax/basic_tokens.h"
+#include "syntax/stored_lines.h"
 #include "tape/file_header.h"
 
 namespace kestrel {
 namespace {
-
-// A stored line starts with its number (2 bytes) and the length of its text
-// (2 bytes, low byte first); the text follows.
-constexpr size_t kLineLengthOffset = 2;
-constexpr size_t kLineFieldsSize = 4;
 
 // "*", the channel "m" or "M" in quotes, and the first separator: the part of
 // a form that stands directly after the keyword, one byte after another.
@@ -38,24 +34,6 @@ bool TakesMicrodriveForm(uint8_t byte) {
 bool IsSeparator(uint8_t byte) { return byte == ';' || byte == ','; }
 
 bool IsMicrodriveChannel(uint8_t byte) { return byte == 'm' || byte == 'M'; }
-
-// Where the element of a line's text that starts at `at` ends: a string runs
-// through its closing quote (to `extent` when it has none), a stored number
-// through the five bytes after its marker (at most to `extent`), and any
-// other byte is an element of its own. Strings and stored numbers are passed
-// over whole, so nothing inside them is taken for a keyword, a separator, a
-// bracket or the end mark.
-size_t ElementEnd(const std::string& file, size_t at, size_t extent) {
-  const uint8_t byte = ByteAt(file, at);
-  if (byte == stored::kQuote) {
-    const auto text_end = file.begin() + static_cast<std::ptrdiff_t>(extent);
-    const auto close =
-        std::find(file.begin() + static_cast<std::ptrdiff_t>(at) + 1, text_end, stored::kQuote);
-    return close == text_end ? extent : static_cast<size_t>(close - file.begin()) + 1;
-  }
-  if (byte == stored::kNumberMarker) return std::min(at + 1 + stored::kStoredNumberSize, extent);
-  return at + 1;
-}
 
 // When the bytes from `star` on, up to the line's end mark, continue a
 // keyword into a microdrive form, the position after the form's last
@@ -110,15 +88,10 @@ int RewriteMicrodriveForms(std::string& file) {
       std::min(file.size(), file_header::kSize + static_cast<size_t>(little_endian::ReadWord(
                                                      file, file_header::kProgramLength)));
   int changes = 0;
-  // A line whose length runs past the program is rewritten up to the
-  // program's end, and is the last; so is a line whose number and length do
-  // not fit in what is left.
-  for (size_t line = file_header::kSize; line + kLineFieldsSize <= program_end;) {
-    const size_t text = line + kLineFieldsSize;
-    const auto length =
-        static_cast<size_t>(little_endian::ReadWord(file, line + kLineLengthOffset));
-    changes += RewriteLine(file, text, std::min(text + length, program_end));
-    line = text + length;
+  const std::string_view program =
+      std::string_view(file).substr(file_header::kSize, program_end - file_header::kSize);
+  for (const StoredLine& line : StoredLines(program)) {
+    changes += RewriteLine(file, file_header::kSize + line.text, file_header::kSize + line.end);
   }
   return changes;
 }
