@@ -66,37 +66,55 @@ int CartridgeFile::RecordCount() const {
       std::max<int64_t>(1, (size + sector::kDataAreaSize - 1) / sector::kDataAreaSize));
 }
 
-TapeCartridgeFiles CartridgeFilesFromTapes(const std::vector<PackTape>& tapes) {
-  TapeCartridgeFiles result;
-  // Each name taken, with the tape and block of the file that took it.
-  std::map<std::string, std::string> taken;
+PackReading ReadPackTapes(const std::vector<PackTape>& tapes) {
+  PackReading reading;
   for (const PackTape& tape : tapes) {
-    const TapeReading reading = ReadTapeFiles(tape.bytes);
+    TapeReading read = ReadTapeFiles(tape.bytes);
     const auto where = [&](int block) {
       return tape.shown_name + ": block " + std::to_string(block);
     };
-    for (const TapeFile& tape_file : reading.files) {
-      CartridgeFile file;
-      file.origin = where(tape_file.header_block);
-      if (const std::string problem = CartridgeFileFromTape(tape_file, file); !problem.empty()) {
-        result.problem = file.origin + ": " + problem;
-        return result;
-      }
-      const auto [first, added] = taken.emplace(
-          file.name, tape.shown_name + ", block " + std::to_string(tape_file.header_block));
-      if (!added) {
-        result.problem = file.origin + ": a file named " + QuotedName(file.name) +
-                         " is already packed (" + first->second +
-                         "); a cartridge holds one file of a name";
-        return result;
-      }
-      result.files.push_back(std::move(file));
+    for (TapeFile& file : read.files) {
+      std::string origin = where(file.header_block);
+      reading.files.push_back({std::move(file), tape.shown_name, std::move(origin)});
     }
-    if (!reading.ok()) {
-      result.problem = where(reading.problem_block) + ": " + reading.problem;
-      return result;
+    if (!read.ok()) {
+      reading.problem = where(read.problem_block) + ": " + read.problem;
+      reading.problem_tape = tape.shown_name;
+      reading.problem_block = read.problem_block;
+      return reading;
     }
   }
+  return reading;
+}
+
+TapeCartridgeFiles CartridgeFilesFrom(const std::vector<PackedTapeFile>& files) {
+  TapeCartridgeFiles result;
+  // Each name taken, with the tape and block of the file that took it.
+  std::map<std::string, std::string> taken;
+  for (const PackedTapeFile& packed : files) {
+    CartridgeFile file;
+    file.origin = packed.origin;
+    if (const std::string problem = CartridgeFileFromTape(packed.file, file); !problem.empty()) {
+      result.problem = file.origin + ": " + problem;
+      return result;
+    }
+    const auto [first, added] = taken.emplace(
+        file.name, packed.tape + ", block " + std::to_string(packed.file.header_block));
+    if (!added) {
+      result.problem = file.origin + ": a file named " + QuotedName(file.name) +
+                       " is already packed (" + first->second +
+                       "); a cartridge holds one file of a name";
+      return result;
+    }
+    result.files.push_back(std::move(file));
+  }
+  return result;
+}
+
+TapeCartridgeFiles CartridgeFilesFromTapes(const std::vector<PackTape>& tapes) {
+  const PackReading reading = ReadPackTapes(tapes);
+  TapeCartridgeFiles result = CartridgeFilesFrom(reading.files);
+  if (result.ok() && !reading.ok()) result.problem = reading.problem;
   return result;
 }
 

@@ -35,6 +35,27 @@ struct PackTape {
   std::string bytes;
 };
 
+// A file read from a tape to be packed, and where it came from.
+struct PackedTapeFile {
+  TapeFile file;
+  std::string tape;    // the tape as the user named it
+  std::string origin;  // "games.tap: block 3"
+};
+
+struct PackReading {
+  std::vector<PackedTapeFile> files;  // every file read, in tape order
+  // Otherwise where the first tape that does not read whole breaks, and
+  // how; the files before it are read.
+  std::string problem;  // "games.tap: block 3: data block with no header before it"
+  std::string problem_tape;
+  int problem_block = 0;
+  bool ok() const { return problem.empty(); }
+};
+
+// Reads every tape whole, in order, up to the first block that breaks the
+// pattern of header and data blocks.
+PackReading ReadPackTapes(const std::vector<PackTape>& tapes);
+
 struct TapeCartridgeFiles {
   std::vector<CartridgeFile> files;  // every file of the tapes, in tape order
   // Otherwise the first thing refused, with the tape and block named:
@@ -43,17 +64,21 @@ struct TapeCartridgeFiles {
   bool ok() const { return problem.empty(); }
 };
 
-// Reads every tape whole and turns each of its files into a cartridge file.
-// Types 0 to 3 get the file header in front of their data (the type, the
-// data length, and the parameters where the conversion takes them from: a
-// program's autostart line in bytes 7-8 from parameter 1, its program length
-// in bytes 5-6 from parameter 2, bytes 3-4 kPackedProgramAddress; the
-// others' bytes 3-4 from parameter 1, bytes 5-6 from parameter 2, bytes 7-8
-// FF FF); type 4 is a data file, with no file header. Refused: a tape that
-// does not read whole; any other type; a data file with a parameter that is
-// not 0, with no bytes (a record of length 0 is a free sector), or whose
-// first byte is 0 to 3 (it would read back as a saved file); a second file
-// of a name (the Interface 1 keeps one file of a name).
+// Turns each file read into a cartridge file. Types 0 to 3 get the file
+// header in front of their data (the type, the data length, and the
+// parameters where the conversion takes them from: a program's autostart
+// line in bytes 7-8 from parameter 1, its program length in bytes 5-6 from
+// parameter 2, bytes 3-4 kPackedProgramAddress; the others' bytes 3-4 from
+// parameter 1, bytes 5-6 from parameter 2, bytes 7-8 FF FF); type 4 is a
+// data file, with no file header. Refused: any other type; a data file with
+// a parameter that is not 0, with no bytes (a record of length 0 is a free
+// sector), or whose first byte is 0 to 3 (it would read back as a saved
+// file); a second file of a name (the Interface 1 keeps one file of a
+// name).
+TapeCartridgeFiles CartridgeFilesFrom(const std::vector<PackedTapeFile>& files);
+
+// Both: every tape read, and its files turned into cartridge files; refused
+// as either refuses, the first thing refused told.
 TapeCartridgeFiles CartridgeFilesFromTapes(const std::vector<PackTape>& tapes);
 
 }  // namespace kestrel

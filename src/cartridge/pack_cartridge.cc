@@ -1,12 +1,22 @@
 #include "cartridge/pack_cartridge.h"
 
 #include "cartridge/cartridge_edit.h"
+#include "cartridge/microdrive_pack.h"
 
 namespace kestrel {
 
-PackResult PackTapes(const std::vector<PackTape>& tapes, std::string_view label) {
+PackResult PackTapes(const std::vector<PackTape>& tapes, std::string_view label,
+                     bool for_microdrive) {
   PackResult result;
-  const TapeCartridgeFiles read = CartridgeFilesFromTapes(tapes);
+  PackReading reading = ReadPackTapes(tapes);
+  if (for_microdrive) {
+    if (!reading.ok()) reading.problem = MachineCodeLoaderProblem(reading);
+    MicrodriveReady ready = MakeMicrodriveReady(reading.files);
+    result.done = std::move(ready.done);
+    result.warnings = std::move(ready.warnings);
+  }
+  TapeCartridgeFiles read = CartridgeFilesFrom(reading.files);
+  if (read.ok() && !reading.ok()) read.problem = reading.problem;
   if (!read.ok()) {
     result.problem = read.problem;
     return result;

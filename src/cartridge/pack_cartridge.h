@@ -25,6 +25,10 @@ struct PackResult {
   // Otherwise the first thing refused: "games.tap: block 3: data block with
   // no header before it".
   std::string problem;
+  // Made ready for a microdrive: what was done and what cannot load from
+  // one (MakeMicrodriveReady).
+  std::vector<std::string> done;
+  std::vector<std::string> warnings;
   bool ok() const { return problem.empty(); }
 };
 
@@ -33,7 +37,11 @@ struct PackResult {
 // the files added as AddFiles adds them. Refused, with the tape and block
 // named: whatever CartridgeFilesFromTapes refuses, or the first file for
 // which there is no more room, with the room that is left.
-PackResult PackTapes(const std::vector<PackTape>& tapes, std::string_view label);
+// With `for_microdrive` the files are first made ready to load from the
+// cartridge (MakeMicrodriveReady), and a tape that breaks after a program
+// is refused with the program named (MachineCodeLoaderProblem).
+PackResult PackTapes(const std::vector<PackTape>& tapes, std::string_view label,
+                     bool for_microdrive = false);
 
 }  // namespace kestrel
 

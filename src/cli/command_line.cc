@@ -29,7 +29,7 @@ constexpr char kUsage[] =
     "       kestrel convert [--strip-syntax] [-o DIR] [-j N] CART.mdr...\n"
     "       kestrel catalog [-j N] CART.mdr...\n"
     "       kestrel check [--json] [-j N] CART.mdr...\n"
-    "       kestrel pack [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
+    "       kestrel pack [--microdrive] [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
     "       kestrel add CART.mdr TAPE.tap... [--backup] [--force]\n"
     "       kestrel extract CART.mdr [NAME...] [-o DIR] [--force]\n"
     "       kestrel remove CART.mdr NAME... [--backup] [--force]\n"

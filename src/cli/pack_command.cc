@@ -26,6 +26,7 @@ struct PackOptions {
   std::string output;                // the cartridge image; empty: DefaultCartridgePath
   std::optional<std::string> label;  // the cartridge's name; none: DefaultLabel
   bool force = false;                // an existing output is replaced
+  bool microdrive = false;           // loaders rewritten to load from microdrive 1
 };
 
 bool EndsWithNoCase(std::string_view text, std::string_view ending) {
@@ -50,7 +51,7 @@ int RunPack(const PackOptions& options) {
   const std::optional<std::vector<PackTape>> tapes = ReadTapes(options.tapes, output, existing);
   if (!tapes) return 1;
 
-  const PackResult packed = PackTapes(*tapes, label);
+  const PackResult packed = PackTapes(*tapes, label, options.microdrive);
   if (!packed.ok()) {
     std::fprintf(stderr, "%s\n", packed.problem.c_str());
     return 1;
@@ -61,6 +62,10 @@ int RunPack(const PackOptions& options) {
   std::printf("%s: %s in %d of %d sectors\n", output.c_str(),
               Plural(packed.file_count, "file", "files").c_str(), packed.sector_count,
               static_cast<int>(kSectorCount));
+  for (const std::string& line : packed.done) std::printf("  %s\n", line.c_str());
+  for (const std::string& warning : packed.warnings) {
+    std::fprintf(stderr, "%s\n", warning.c_str());
+  }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -115,6 +120,10 @@ Subcommand AddPackCommand(CLI::App& app) {
                    "without .mdr, cut to 10)")
       ->type_name("NAME")
       ->check(ValueCheck(LabelThatFits, "at most 10 characters"));
+  command->add_flag("--microdrive", options->microdrive,
+                    "Rewrite every BASIC loader's tape loads to load from microdrive 1, give "
+                    "repeated names names of their own, and tell what cannot load from a "
+                    "microdrive");
   command->add_flag("--force", options->force,
                     "Replace an existing image (written aside, then renamed into place)");
   command->footer(
