@@ -2,7 +2,8 @@
 //
 // Input: the first byte, mod 4 plus 1, is how many tapes the rest is cut
 // into, in equal parts (the last taking what is over), so that names and
-// blocks meet across tapes.
+// blocks meet across tapes; its bit 2 packs them for a microdrive, the
+// loaders rewritten.
 //
 // Besides crashes, sanitizer reports and hangs, a run is a finding (abort)
 // when a pack
@@ -10,7 +11,8 @@
 //   - gives an image that is not 254 sectors and a write-protect byte of 0,
 //     or has a sector whose descriptor or data checksum does not hold;
 //   - gives an image whose conversion reports an incomplete file or a file
-//     without a tape, or whose files' tapes joined are not the tapes joined.
+//     without a tape, or whose files' tapes joined are not the tapes joined
+//     (for a microdrive: whose files are not as many as the tapes').
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,7 @@ namespace {
 class JoinedTapes : public ScanOutputs, public ScanReporter, public TextSink {
  public:
   std::string joined;
+  int files = 0;
   bool trouble = false;
 
  private:
@@ -47,7 +50,10 @@ class JoinedTapes : public ScanOutputs, public ScanReporter, public TextSink {
   TextSink& Catalogue() override { return *this; }
   void BeginFile(int, std::string_view) override {}
   void WriteExtracted(int, std::string_view) override {}
-  void WriteTape(int, std::string_view blocks) override { joined.append(blocks); }
+  void WriteTape(int, std::string_view blocks) override {
+    joined.append(blocks);
+    ++files;
+  }
   void FileFound(int, std::string_view) override {}
   void FileIncomplete(int, int) override { trouble = true; }
   void RecordDamaged(int, int) override { trouble = true; }
@@ -75,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     all.append(bytes);
   }
 
-  const PackResult packed = PackTapes(tapes, "fuzz");
+  const bool for_microdrive = (data[0] & 4) != 0;
+  const PackResult packed = PackTapes(tapes, "fuzz", for_microdrive);
   if (!packed.ok()) {
     if (packed.problem.find(".tap: block ") == std::string::npos)
       Finding("a refusal names no block");
@@ -93,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JoinedTapes converted;
   ScanCartridge(cartridge, RunMode::kConvert, converted, converted);
   if (converted.trouble) Finding("a file came out incomplete or without a tape");
-  if (converted.joined != all) Finding("the conversion does not give the tapes back");
+  if (for_microdrive) {
+    if (converted.files != packed.file_count) Finding("a file went missing");
+  } else if (converted.joined != all) {
+    Finding("the conversion does not give the tapes back");
+  }
   return 0;
 }
