@@ -21,6 +21,8 @@
 #include "support/tape_bytes.h"
 #include "support/test_bytes.h"
 #include "support/test_support.h"
+#include "syntax/basic_tokens.h"
+#include "testkit/basic_program_builder.h"
 
 namespace kestrel {
 namespace {
@@ -187,7 +189,7 @@ TEST_F(PackCommandTest, UsageErrorsExitTwo) {
     const CliOutcome outcome = Pack(args);
     EXPECT_EQ(outcome.exit_status, 2);
     EXPECT_EQ(outcome.err.rfind("kestrel: ", 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find("kestrel pack [-o CART.mdr] [--label NAME] [--force] TAPE.tap..."),
+    EXPECT_NE(outcome.err.find("kestrel pack [--microdrive] [-o CART.mdr] [--label NAME] [--force] TAPE.tap..."),
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(TreeFiles(dir_.path()), before);
@@ -235,6 +237,38 @@ TEST_F(PackCommandTest, LibspectrumFindsEverySectorSound) {
   EXPECT_NE(damaged.output.find("sector 5: "), std::string::npos) << damaged.output;
   EXPECT_NE(damaged.output.find("sector 200: "), std::string::npos) << damaged.output;
   EXPECT_NE(damaged.output.find("252 of 254 sectors sound\n"), std::string::npos) << damaged.output;
+}
+
+TEST_F(PackCommandTest, ForAMicrodriveLoadersLoadFromDriveOne) {
+  const auto loader = [](bool microdrive) {
+    BasicLine line(10);
+    line.Keyword(token::kClear).Number(26000).Text(":").Keyword(token::kLoad);
+    microdrive ? line.Microdrive(1, "screen") : line.Text("\"\"");
+    line.Keyword(token::kScreenString).Text(":").Keyword(token::kLoad);
+    microdrive ? line.Microdrive(1, "1") : line.Text("\"\"");
+    line.Keyword(token::kCode);
+    return BasicProgram({line, BasicLine(20).Keyword(token::kLoad).Text("\"\"")});
+  };
+  const std::string tape = loader(false);
+  const std::string code = Bytes(100, 9);
+  dir_.Write("game.tap", TapeOf(0, "game", tape, 10, static_cast<int>(tape.size())) +
+                             TapeOf(3, "screen", Bytes(6912, 2), 16384, 32768) +
+                             TapeOf(3, "", code, 30000, 32768));
+  const CliOutcome run = Pack({"--microdrive", "-o", "game.mdr", "game.tap"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "game.mdr: 3 files in 16 of 254 sectors\n"
+            "  \"\" (game.tap: block 5) is named \"1\"\n"
+            "  \"game\": 2 loads rewritten for microdrive 1\n");
+  EXPECT_EQ(run.err,
+            "game.tap: block 1: \"game\": line 20: LOAD \"\" left as it is: no file of its kind "
+            "is left on the tapes\n");
+  // The image holds the rewritten loader, its lengths following it.
+  ASSERT_EQ(RunCli(dir_.path(), {"convert", "-o", "out", "game.mdr"}).exit_status, 0);
+  const std::string rewritten = loader(true);
+  EXPECT_TRUE(SameBytes(dir_.Read("out/game/1 game.tap"),
+                        TapeOf(0, "game", rewritten, 10, static_cast<int>(rewritten.size()))));
+  EXPECT_TRUE(SameBytes(dir_.Read("out/game/3 1.tap"), TapeOf(3, "1", code, 30000, 32768)));
 }
 
 }  // namespace
