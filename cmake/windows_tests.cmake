@@ -16,6 +16,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/cli/command_line_test.cc
   tests/cli/convert_command_test.cc
   tests/cli/edit_commands_test.cc
+  tests/cli/edit_kill_test.cc
   tests/cli/file_edit_commands_test.cc
   tests/cli/pack_command_test.cc
   tests/console/hostile_folder_test.cc
