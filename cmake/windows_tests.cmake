@@ -10,12 +10,14 @@ add_subdirectory(${KESTREL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXC
 
 set(KESTREL_POSIX_ONLY_TESTS
   tests/cartridge/damaged_cartridge_test.cc
+  tests/cartridge/microdrive_pack_test.cc
   tests/cartridge/scan_cartridge_test.cc
   tests/cli/catalog_command_test.cc
   tests/cli/check_command_test.cc
   tests/cli/command_line_test.cc
   tests/cli/convert_command_test.cc
   tests/cli/edit_commands_test.cc
+  tests/cli/edit_kill_test.cc
   tests/cli/extract_command_test.cc
   tests/cli/file_edit_commands_test.cc
   tests/cli/pack_command_test.cc

@@ -3,12 +3,9 @@
 // damaged sector, a file with a missing record): only the sectors the edit
 // means differ, libspectrum finds what was written sound and the damage as
 // before, and convert reads the files expected. Round trips with pack and
-// format, the records' interleave, every refusal with an unchanged folder,
-// and a run killed mid-write.
+// format, the records' interleave, and every refusal with an unchanged
+// folder.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
