@@ -189,7 +189,8 @@ TEST_F(PackCommandTest, UsageErrorsExitTwo) {
     const CliOutcome outcome = Pack(args);
     EXPECT_EQ(outcome.exit_status, 2);
     EXPECT_EQ(outcome.err.rfind("kestrel: ", 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find("kestrel pack [--microdrive] [-o CART.mdr] [--label NAME] [--force] TAPE.tap..."),
+    EXPECT_NE(outcome.err.find(
+                  "kestrel pack [--microdrive] [-o CART.mdr] [--label NAME] [--force] TAPE.tap..."),
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(TreeFiles(dir_.path()), before);
