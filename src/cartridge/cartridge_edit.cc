@@ -226,7 +226,7 @@ CartridgeEdit RenameFile(std::string_view image, std::string_view old_name,
   edit.image = image;
   for (const int index : file.sectors) {
     const std::span<char> sector = SectorAt(edit.image, index);
-    WriteRecordName(sector, new_name);
+    WriteRecordName(sector, PaddedName(new_name));
     SealDescriptor(sector);
     edit.sectors.push_back(index);
   }
