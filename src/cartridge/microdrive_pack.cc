@@ -184,8 +184,12 @@ MicrodriveReady MakeMicrodriveReady(std::vector<PackedTapeFile>& files) {
     const MicrodriveLoads rewritten =
         RewriteTapeLoads(data, static_cast<int>(original_length), rewrites);
     for (const size_t keyword : rewritten.too_long) {
-      ready.warnings.push_back(where + "the line with the load at byte " + std::to_string(keyword) +
-                               " would pass 65535 bytes; it is left as it is");
+      for (const TapeLoad& load : facts.loads) {
+        if (load.keyword_at != keyword) continue;
+        ready.warnings.push_back(where + "line " + std::to_string(load.line) + ": " +
+                                 KeywordName(load.keyword) + " " + QuotedName(*load.name) +
+                                 " left as it is: the line would pass 65535 bytes");
+      }
     }
     CheckAddresses(facts, static_cast<int>(original_length), ready.warnings, where);
     if (rewritten.rewritten == 0) continue;

@@ -242,6 +242,25 @@ TEST(MicrodrivePackTest, EachShapeGetsItsNamesOrItsWarning) {
   }
 }
 
+TEST(MicrodrivePackTest, ALineThatWouldPassItsLengthIsLeft) {
+  // A tape cannot hold a line near 65,535 bytes, but a length field can say
+  // so: the last line of a program cut short claims 65,530.
+  std::string program =
+      BasicProgram({Line(10).Keyword(token::kLoad).Text("\"\"").Keyword(token::kCode),
+                    Line(20).Keyword(token::kLoad).Text("\"\"").Keyword(token::kCode)});
+  program[program.size() - 7] = static_cast<char>(0xFA);  // line 20's length: 65,530
+  program[program.size() - 6] = static_cast<char>(0xFF);
+  const Ready ready = MadeReady(TapeOf(0, "run", program, 10, static_cast<int>(program.size())) +
+                                CodeTape("a", 32768, 10) + CodeTape("b", 40000, 10));
+  EXPECT_EQ(
+      Lines(ready).substr(0, 20),
+      BasicProgram({Line(10).Keyword(token::kLoad).Microdrive(1, "a").Keyword(token::kCode)}));
+  EXPECT_EQ(Lines(ready).substr(23), program.substr(9));
+  EXPECT_EQ(ready.report.warnings,
+            std::vector<std::string>{"t.tap: block 1: \"run\": line 20: LOAD \"\" left as it is: "
+                                     "the line would pass 65535 bytes"});
+}
+
 TEST(MicrodrivePackTest, ALoaderWithTooLittleRoomIsToldWhatIsMissing) {
   // 23813 + the program's bytes + 595 for the channel + the margin.
   const std::vector<BasicLine> lines = {Line(10)
