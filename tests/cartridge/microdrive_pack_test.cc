@@ -253,7 +253,7 @@ TEST(MicrodrivePackTest, ALineThatWouldPassItsLengthIsLeft) {
   const Ready ready = MadeReady(TapeOf(0, "run", program, 10, static_cast<int>(program.size())) +
                                 CodeTape("a", 32768, 10) + CodeTape("b", 40000, 10));
   EXPECT_EQ(
-      Lines(ready).substr(0, 20),
+      Lines(ready).substr(0, 23),
       BasicProgram({Line(10).Keyword(token::kLoad).Microdrive(1, "a").Keyword(token::kCode)}));
   EXPECT_EQ(Lines(ready).substr(23), program.substr(9));
   EXPECT_EQ(ready.report.warnings,
