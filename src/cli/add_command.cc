@@ -39,15 +39,9 @@ Subcommand AddAddCommand(CLI::App& app) {
   const auto options = std::make_shared<AddOptions>();
   CLI::App* command = app.add_subcommand(
       "add", "Add every file of tape images (.tap) to a cartridge image, in its free sectors");
-  command->add_flag("--backup", options->edit.backup, "Keep the old image as CART.mdr.bak");
-  command->add_flag("--force", options->edit.force, "Change a write-protected image");
-  command->footer(
-      "Each file is written as pack writes it, into sectors the check calls free; no other "
-      "sector changes. Exit status: 0 when the image was written, 1 when a tape or a file was "
-      "refused or the writing failed (the image is unchanged then), 2 for a usage error.");
-  command->add_option("CART.mdr", options->edit.image, "The cartridge image")
-      ->required()
-      ->type_name("");
+  DescribeImageEdit(*command, options->edit,
+                    "Each file is written as pack writes it, into sectors the check calls free; no "
+                    "other sector changes.");
   command->add_option("TAPE.tap", options->tapes, "Tape images, in the order to add their files")
       ->required()
       ->type_name("");

@@ -62,16 +62,9 @@ Subcommand AddAutostartCommand(CLI::App& app) {
   const auto options = std::make_shared<AutostartOptions>();
   CLI::App* command = app.add_subcommand(
       "autostart", "Set the line a program on a cartridge image starts at, or none");
-  command->add_flag("--backup", options->edit.backup, "Keep the old image as CART.mdr.bak");
-  command->add_flag("--force", options->edit.force, "Change a write-protected image");
-  command->footer(
-      "The program is named as the catalogue shows it. Only its file header's autostart line "
-      "and the data checksum of its sector change. Exit status: 0 when the image was written, "
-      "1 when the change was refused or failed (the image is unchanged then), 2 for a usage "
-      "error.");
-  command->add_option("CART.mdr", options->edit.image, "The cartridge image")
-      ->required()
-      ->type_name("");
+  DescribeImageEdit(*command, options->edit,
+                    "The program is named as the catalogue shows it. Only its file header's "
+                    "autostart line and the data checksum of its sector change.");
   command->add_option("PROGRAM", options->program, "The program's name")->required()->type_name("");
   command->add_option("LINE", options->line, "A line 0-9999, or none")
       ->required()

@@ -1,5 +1,6 @@
 #include "cli/image_edit.h"
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,16 @@ Problem Written(const std::string& path, std::string_view bytes, bool replace) {
 }
 
 }  // namespace
+
+void DescribeImageEdit(CLI::App& command, ImageEditOptions& options,
+                       const std::string& what_changes) {
+  command.add_flag("--backup", options.backup, "Keep the old image as CART.mdr.bak");
+  command.add_flag("--force", options.force, "Change a write-protected image");
+  command.footer(what_changes +
+                 " Exit status: 0 when the image was written, 1 when the change was refused or "
+                 "failed (the image is unchanged then), 2 for a usage error.");
+  command.add_option("CART.mdr", options.image, "The cartridge image")->required()->type_name("");
+}
 
 int EditImage(const ImageEditOptions& options,
               const std::function<CartridgeEdit(std::string_view)>& edit, std::string_view done) {

@@ -14,6 +14,10 @@
 #include "cartridge/cartridge_edit.h"
 #include "platform/path_file.h"
 
+namespace CLI {
+class App;
+}  // namespace CLI
+
 namespace kestrel {
 
 struct ImageEditOptions {
@@ -21,6 +25,12 @@ struct ImageEditOptions {
   bool backup = false;  // keep the old image as IMAGE.bak
   bool force = false;   // change a write-protected image all the same
 };
+
+// Gives an editing command what every one has, in this order: --backup
+// and --force into `options`, a footer of `what_changes` and the exit
+// statuses, and the first word, CART.mdr, into `options.image`.
+void DescribeImageEdit(CLI::App& command, ImageEditOptions& options,
+                       const std::string& what_changes);
 
 // Reads the image, makes the change `edit` gives for its bytes and writes
 // it back; `done` words what was done for standard output ("label set").

@@ -20,15 +20,8 @@ Subcommand AddLabelCommand(CLI::App& app) {
   const auto options = std::make_shared<LabelOptions>();
   CLI::App* command =
       app.add_subcommand("label", "Give a cartridge image a new name, in every sector's header");
-  command->add_flag("--backup", options->edit.backup, "Keep the old image as CART.mdr.bak");
-  command->add_flag("--force", options->edit.force, "Change a write-protected image");
-  command->footer(
-      "Only the name and its header checksum change in each sector. Exit status: 0 when the "
-      "image was written, 1 when the change was refused or failed (the image is unchanged "
-      "then), 2 for a usage error.");
-  command->add_option("CART.mdr", options->edit.image, "The cartridge image")
-      ->required()
-      ->type_name("");
+  DescribeImageEdit(*command, options->edit,
+                    "Only the name and its header checksum change in each sector.");
   command->add_option("LABEL", options->label, "The new name, at most 10 characters")
       ->required()
       ->type_name("");

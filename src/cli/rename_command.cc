@@ -34,16 +34,10 @@ int RunRename(const RenameOptions& options) {
 Subcommand AddRenameCommand(CLI::App& app) {
   const auto options = std::make_shared<RenameOptions>();
   CLI::App* command = app.add_subcommand("rename", "Give a file on a cartridge image a new name");
-  command->add_flag("--backup", options->edit.backup, "Keep the old image as CART.mdr.bak");
-  command->add_flag("--force", options->edit.force, "Change a write-protected image");
-  command->footer(
-      "Names are typed as the catalogue shows them, bare or in double quotes, with \\\\ for a "
-      "backslash and \\xHH for any other byte. Only the name and the descriptor checksum of "
-      "each of the file's sectors change. Exit status: 0 when the image was written, 1 when "
-      "the change was refused or failed (the image is unchanged then), 2 for a usage error.");
-  command->add_option("CART.mdr", options->edit.image, "The cartridge image")
-      ->required()
-      ->type_name("");
+  DescribeImageEdit(*command, options->edit,
+                    "Names are typed as the catalogue shows them, bare or in double quotes, with "
+                    "\\\\ for a backslash and \\xHH for any other byte. Only the name and the "
+                    "descriptor checksum of each of the file's sectors change.");
   command->add_option("OLD", options->old_name, "The file's name")->required()->type_name("");
   command->add_option("NEW", options->new_name, "Its new name, at most 10 characters")
       ->required()
