@@ -11,6 +11,7 @@ add_subdirectory(${KESTREL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXC
 set(KESTREL_POSIX_ONLY_TESTS
   tests/cartridge/damaged_cartridge_test.cc
   tests/cartridge/interface1_load_test.cc
+  tests/cartridge/interface1_memory_test.cc
   tests/cartridge/scan_cartridge_test.cc
   tests/cli/catalog_command_test.cc
   tests/cli/check_command_test.cc

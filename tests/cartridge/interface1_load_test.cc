@@ -184,5 +184,44 @@ TEST(Interface1LoadTest, TheLoaderLeavesTheSameMemoryFromTapeAndFromItsPackedCar
             CartridgeLoader());
 }
 
+// The harness itself: a typed line's output read off the screen, and the two
+// other ends of a run.
+TEST(EmulatedSpectrumTest, TypesTheLineAndReadsTheScreenAndTheReport) {
+  KESTREL_SKIP_WITHOUT_SPECTRUM();
+  SpectrumSetup setup;
+  setup.line = "\xF5\"kestrel\";6*7";  // PRINT "kestrel";6*7
+  const SpectrumRun run = RunSpectrum(setup);
+  ASSERT_TRUE(run.ok()) << run.error;
+  ASSERT_EQ(run.end, SpectrumEnd::kWaitingForKey) << run.Describe();
+  EXPECT_EQ(run.rows.at(0), "kestrel42") << run.Describe();
+  EXPECT_EQ(run.Report(), "0 OK, 0:1");
+  EXPECT_EQ(run.Peek(sysvar::kErrNr), 255);
+  EXPECT_EQ(run.Word(sysvar::kProg), kBasicProg);
+}
+
+TEST(EmulatedSpectrumTest, EndsAtTheStopAddressOrAtTheFrameLimit) {
+  KESTREL_SKIP_WITHOUT_SPECTRUM();
+  SpectrumSetup setup;
+  setup.line =
+      "\xF4"
+      "30000,201:\xF9\xC0"
+      "30000";  // POKE 30000,201: RANDOMIZE USR 30000
+  setup.stop_address = kCodeStart;
+  const SpectrumRun stopped = RunSpectrum(setup);
+  ASSERT_TRUE(stopped.ok()) << stopped.error;
+  EXPECT_EQ(stopped.end, SpectrumEnd::kReachedAddress) << stopped.Describe();
+  EXPECT_EQ(stopped.Peek(kCodeStart), 0xC9);
+
+  setup.line =
+      "\xF2"
+      "0";  // PAUSE 0 waits for a key without asking for one
+  setup.stop_address = -1;
+  setup.frame_limit = 500;
+  const SpectrumRun paused = RunSpectrum(setup);
+  ASSERT_TRUE(paused.ok()) << paused.error;
+  EXPECT_EQ(paused.end, SpectrumEnd::kFrameLimit) << paused.Describe();
+  EXPECT_GE(paused.frames, 500);
+}
+
 }  // namespace
 }  // namespace kestrel
