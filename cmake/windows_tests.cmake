@@ -2,14 +2,16 @@
 # kestrel_tests.exe, from GoogleTest's sources built by the cross compiler.
 # The tests that need what only POSIX systems have (fork and exec of the
 # built program, pseudo-terminals, tmux, signals, symbolic links, immutable
-# files, the Fuse utilities) are left out by the list below; the tests of
-# the Win32 pieces themselves are in tests/windows.
+# files, the Fuse utilities and emulator) are left out by the list below; the
+# tests of the Win32 pieces themselves are in tests/windows.
 set(KESTREL_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest's sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${KESTREL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 set(KESTREL_POSIX_ONLY_TESTS
   tests/cartridge/damaged_cartridge_test.cc
+  tests/cartridge/interface1_load_test.cc
+  tests/cartridge/interface1_memory_test.cc
   tests/cartridge/microdrive_pack_test.cc
   tests/cartridge/scan_cartridge_test.cc
   tests/cli/catalog_command_test.cc
@@ -34,6 +36,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/tape/fuse_tools_test.cc
   tests/tape/tape_conversion_test.cc
   tests/support/cli_process.cc
+  tests/support/emulated_spectrum.cc
   tests/support/fuse_tools.cc
   tests/support/libspectrum_reader.cc
   tests/support/pipe_fixture.cc
