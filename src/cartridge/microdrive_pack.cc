@@ -99,18 +99,17 @@ std::optional<size_t> FileFound(const std::vector<PackedTapeFile>& files,
 
 // The memory a loader needs below RAMTOP beside the Interface 1, against
 // its CLEAR: a warning when it falls short.
-void CheckMemory(const PackedTapeFile& packed, const LoaderFacts& facts, int program_length,
-                 std::vector<std::string>& warnings, const std::string& where) {
+void CheckMemory(const LoaderFacts& facts, int program_length, std::vector<std::string>& warnings,
+                 const std::string& where) {
   if (facts.clears.empty()) return;
   const KeywordNumber& clear = facts.clears.front();
-  const int variables = static_cast<int>(packed.file.data.size() - ProgramLength(packed.file));
-  const int needed = kPackedProgramAddress + program_length + variables + kMicrodriveChannelSize +
-                     kMicrodriveLoadMargin;
+  const int needed =
+      kPackedProgramAddress + program_length + kMicrodriveChannelSize + kMicrodriveLoadMargin;
   if (clear.value >= needed) return;
   warnings.push_back(where + "memory: line " + std::to_string(clear.line) + ": CLEAR " +
                      NumberWords(clear.value) + " leaves too little room beside the Interface 1 (" +
                      Plural(static_cast<int64_t>(needed - clear.value), "byte", "bytes") +
-                     " missing: the program, its variables and a microdrive channel need RAMTOP " +
+                     " missing: the program and a microdrive channel need RAMTOP " +
                      std::to_string(needed) + " or more)");
 }
 
@@ -193,7 +192,7 @@ MicrodriveReady MakeMicrodriveReady(std::vector<PackedTapeFile>& files) {
     }
     CheckAddresses(facts, static_cast<int>(original_length), ready.warnings, where);
     if (rewritten.rewritten == 0) continue;
-    CheckMemory(packed, facts, rewritten.program_length, ready.warnings, where);
+    CheckMemory(facts, rewritten.program_length, ready.warnings, where);
     packed.file.data = rewritten.data;
     packed.file.parameter2 = rewritten.program_length;
     ready.done.push_back(QuotedName(packed.file.name) + ": " +

@@ -17,9 +17,12 @@ namespace kestrel {
 inline constexpr int kTapeProgramAddress = 23755;
 // The bytes a microdrive channel takes while a file loads through it.
 inline constexpr int kMicrodriveChannelSize = 595;
-// What a loader needs besides its program, its variables and the channel
-// below RAMTOP to load from a cartridge, as measured on the emulated machine.
-inline constexpr int kMicrodriveLoadMargin = 100;
+// What a loader needs below RAMTOP besides its program and the channel to
+// load from a cartridge, as measured on an emulated Spectrum with an
+// Interface 1: with CLEAR n the loads work when n is at least 23813, the
+// program's bytes, 595 and this; one less stops the first of them with
+// "4 Out of memory". Its variables do not count: CLEAR removes them.
+inline constexpr int kMicrodriveLoadMargin = 166;
 
 struct MicrodriveReady {
   // What was done, one line each: "\"run\": 2 loads rewritten",
@@ -40,9 +43,9 @@ struct MicrodriveReady {
 //     IF, with a name held in an expression, naming no file, or with no
 //     file left to take is left as it is, and so is every load after it.
 //   - A VERIFY of a SAVE in the same line stays; SAVE always does.
-//   - Memory: a loader whose CLEAR leaves too little room for its program
-//     at kPackedProgramAddress, its variables, a channel and the margin is
-//     told with the bytes missing.
+//   - Memory: a loader whose first CLEAR leaves too little room for its
+//     program at kPackedProgramAddress, a channel and the margin is told
+//     with the bytes missing.
 //   - Fixed addresses: a USR, PEEK or POKE of a plain number inside the
 //     program where it sits without the Interface 1 is told.
 MicrodriveReady MakeMicrodriveReady(std::vector<PackedTapeFile>& files);

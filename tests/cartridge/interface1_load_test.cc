@@ -112,12 +112,6 @@ std::string CartridgeLoader() {
       .Bytes();
 }
 
-std::string Packed(const std::string& tape) {
-  const PackResult packed = PackTapes({{"loader.tap", tape}}, "loader");
-  EXPECT_TRUE(packed.ok()) << packed.problem;
-  return packed.image;
-}
-
 // LOAD "" and LOAD *"m";1;"run" as typed: the keyword's token, the rest as
 // characters.
 const std::string kLoadFromTape = "\xEF\"\"";
@@ -137,51 +131,101 @@ SpectrumRun LoadFromCartridge(const std::string& cartridge) {
   return RunSpectrum(setup);
 }
 
-TEST(Interface1LoadTest, TheLoaderLeavesTheSameMemoryFromTapeAndFromItsPackedCartridge) {
-  KESTREL_SKIP_WITHOUT_SPECTRUM();
-  const SpectrumRun from_tape = LoadFromTape(LoaderTape(TapeLoader()) + FilesTape());
-  ASSERT_TRUE(from_tape.ok()) << from_tape.error;
-  ASSERT_EQ(from_tape.end, SpectrumEnd::kWaitingForKey) << from_tape.Describe();
-  EXPECT_EQ(from_tape.Report(), "0 OK, 10:4") << from_tape.Describe();
-
-  const SpectrumRun from_cartridge =
-      LoadFromCartridge(Packed(LoaderTape(CartridgeLoader()) + FilesTape()));
-  ASSERT_TRUE(from_cartridge.ok()) << from_cartridge.error;
-  ASSERT_EQ(from_cartridge.end, SpectrumEnd::kWaitingForKey) << from_cartridge.Describe();
-  EXPECT_EQ(from_cartridge.Report(), "0 OK, 10:4") << from_cartridge.Describe();
-
-  // Nothing but the report is printed over the screen loaded from the
-  // cartridge. From tape the ROM also announces the code block's header on
-  // the screen already loaded ("Bytes: code"); every other character row is
-  // the same after both.
-  const std::string loaded = ScreenPattern();
-  int announced = 0;
-  for (int row = 0; row < 24; ++row) {
-    const std::string cartridge_row =
-        CharacterRow(from_cartridge.Memory(kScreen, kScreenSize), row);
-    if (row < 22) {
-      EXPECT_TRUE(SameBytes(cartridge_row, CharacterRow(loaded, row))) << "row " << row;
-    }
-    if (from_tape.rows[static_cast<size_t>(row)].starts_with("Bytes: code")) {
-      ++announced;
-      continue;
-    }
-    EXPECT_TRUE(SameBytes(cartridge_row, CharacterRow(from_tape.Memory(kScreen, kScreenSize), row)))
-        << "row " << row << "\n"
-        << from_cartridge.Describe() << from_tape.Describe();
+// The rows of a screen after a load from tape that the ROM's announcements
+// of headers ("Bytes: code") wrote over; none from a cartridge.
+bool Announced(const std::string& row) {
+  for (const char* kind : {"Program: ", "Bytes: ", "Number array: ", "Character array: "}) {
+    if (row.starts_with(kind)) return true;
   }
-  EXPECT_EQ(announced, 1) << from_tape.Describe();
+  return false;
+}
+
+// Both runs ended well, and with the same screen (but for the tape's
+// announcements) and the same code and marker in memory.
+void ExpectSameMemory(const SpectrumRun& from_tape, const SpectrumRun& from_cartridge,
+                      const std::string& report) {
   for (const SpectrumRun* run : {&from_tape, &from_cartridge}) {
+    ASSERT_TRUE(run->ok()) << run->error;
+    ASSERT_EQ(run->end, SpectrumEnd::kWaitingForKey) << run->Describe();
+    EXPECT_EQ(run->Report(), report) << run->Describe();
     EXPECT_EQ(run->Memory(kCodeStart, 12), MarkerCode());
     EXPECT_EQ(run->Memory(kMarkerAt, 3), kMarker);
     EXPECT_EQ(run->Word(sysvar::kRamtop), 29999);
   }
-  // The Interface 1's system variables are made by the first microdrive
-  // command, and move the program up.
+  const std::string loaded = ScreenPattern();
+  for (int row = 0; row < 22; ++row) {
+    const std::string cartridge_row =
+        CharacterRow(from_cartridge.Memory(kScreen, kScreenSize), row);
+    EXPECT_TRUE(SameBytes(cartridge_row, CharacterRow(loaded, row))) << "row " << row;
+    if (Announced(from_tape.rows[static_cast<size_t>(row)])) continue;
+    EXPECT_TRUE(SameBytes(cartridge_row, CharacterRow(from_tape.Memory(kScreen, kScreenSize), row)))
+        << "row " << row << "\n"
+        << from_cartridge.Describe() << from_tape.Describe();
+  }
+}
+
+TEST(Interface1LoadTest, TheLoaderLeavesTheSameMemoryFromTapeAndFromItsPackedCartridge) {
+  KESTREL_SKIP_WITHOUT_SPECTRUM();
+  const std::string tape = LoaderTape(TapeLoader()) + FilesTape();
+  const PackResult packed = PackTapes({{"loader.tap", tape}}, "loader", true);
+  ASSERT_TRUE(packed.ok()) << packed.problem;
+  EXPECT_EQ(packed.warnings, std::vector<std::string>{});
+
+  const SpectrumRun from_tape = LoadFromTape(tape);
+  const SpectrumRun from_cartridge = LoadFromCartridge(packed.image);
+  ExpectSameMemory(from_tape, from_cartridge, "0 OK, 10:4");
+  // The loader as packed is the microdrive one, and is where the Interface
+  // 1's system variables, made by the first microdrive command, move it.
   EXPECT_EQ(from_tape.Word(sysvar::kProg), kBasicProg);
   EXPECT_EQ(from_cartridge.Word(sysvar::kProg), kInterface1Prog);
   EXPECT_EQ(from_cartridge.Memory(kInterface1Prog, static_cast<int>(CartridgeLoader().size())),
             CartridgeLoader());
+}
+
+TEST(Interface1LoadTest, EveryLoaderShapePackedForAMicrodriveLoadsAsFromItsTape) {
+  KESTREL_SKIP_WITHOUT_SPECTRUM();
+  const auto program = [](const std::string& name, const std::string& lines) {
+    return TapeOf(0, name, lines, 10, static_cast<int>(lines.size()));
+  };
+  // 10 LOAD "": a program that loads the next one, which starts itself.
+  const std::string boot = BasicLine(10).Keyword(token::kLoad).Text("\"\"").Bytes();
+  // The usual loader, by names.
+  const std::string named = BasicLine(10)
+                                .Keyword(token::kClear)
+                                .Number(29999)
+                                .Text(":")
+                                .Keyword(token::kLoad)
+                                .Text("\"scr\"")
+                                .Keyword(token::kScreenString)
+                                .Text(":")
+                                .Keyword(token::kLoad)
+                                .Text("\"code\"")
+                                .Keyword(token::kCode)
+                                .Text(":")
+                                .Keyword(token::kRandomize)
+                                .Keyword(token::kUsr)
+                                .Number(kCodeStart)
+                                .Bytes();
+  const struct {
+    std::string what;
+    std::string tape;
+    std::string report;
+  } cases[] = {
+      {"two programs chaining", program("run", boot) + program("main", TapeLoader()) + FilesTape(),
+       "0 OK, 10:4"},
+      {"loads by name", program("run", named) + FilesTape(), "0 OK, 10:4"},
+      {"a blank name and a name repeated",
+       program("run", TapeLoader()) + TapeOf(3, "", ScreenPattern(), kScreen, 32768) +
+           TapeOf(3, "run", MarkerCode(), kCodeStart, 32768),
+       "0 OK, 10:4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PackResult packed = PackTapes({{"game.tap", c.tape}}, "game", true);
+    ASSERT_TRUE(packed.ok()) << packed.problem;
+    EXPECT_EQ(packed.warnings, std::vector<std::string>{});
+    ExpectSameMemory(LoadFromTape(c.tape), LoadFromCartridge(packed.image), c.report);
+  }
 }
 
 // The harness itself: a typed line's output read off the screen, and the two

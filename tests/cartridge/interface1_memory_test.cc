@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cartridge/microdrive_pack.h"
 #include "cartridge/pack_cartridge.h"
 #include "support/emulated_spectrum.h"
 #include "support/tape_bytes.h"
@@ -107,11 +108,13 @@ bool Loads(const SpectrumRun& run) {
 // Where the program starts, without and with the Interface 1's variables,
 // the microdrive channel each LOAD *"m" opens, and the room the loads need
 // above the program besides: measured by MeasuresTheSmallestClear.
-constexpr int kBasicProg = 23755;
-constexpr int kInterface1Prog = 23813;
-constexpr int kMicrodriveChannel = 595;
+// The cartridge's are the product's own, with which pack --microdrive tells
+// a loader that lacks room.
+constexpr int kBasicProg = kTapeProgramAddress;
+constexpr int kInterface1Prog = kPackedProgramAddress;
+constexpr int kMicrodriveChannel = kMicrodriveChannelSize;
 constexpr int kTapeMargin = 154;
-constexpr int kCartridgeMargin = 166;
+constexpr int kCartridgeMargin = kMicrodriveLoadMargin;
 
 struct BoundaryCase {
   Medium medium;

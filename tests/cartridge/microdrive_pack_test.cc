@@ -262,7 +262,9 @@ TEST(MicrodrivePackTest, ALineThatWouldPassItsLengthIsLeft) {
 }
 
 TEST(MicrodrivePackTest, ALoaderWithTooLittleRoomIsToldWhatIsMissing) {
-  // 23813 + the program's bytes + 595 for the channel + the margin.
+  // 23813 + the program's bytes + 595 for the channel + the margin; the
+  // emulated Spectrum holds the product to this boundary
+  // (interface1_memory_test.cc).
   const std::vector<BasicLine> lines = {Line(10)
                                             .Keyword(token::kClear)
                                             .Number(24500)
@@ -279,8 +281,8 @@ TEST(MicrodrivePackTest, ALoaderWithTooLittleRoomIsToldWhatIsMissing) {
             std::vector<std::string>{"t.tap: block 1: \"run\": memory: line 10: CLEAR 24500 leaves "
                                      "too little room beside the Interface 1 (" +
                                      std::to_string(needed - 24500) +
-                                     " bytes missing: the program, its variables and a microdrive "
-                                     "channel need RAMTOP " +
+                                     " bytes missing: the program and a microdrive channel need "
+                                     "RAMTOP " +
                                      std::to_string(needed) + " or more)"});
 }
 
