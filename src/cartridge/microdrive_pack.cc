@@ -1,6 +1,9 @@
 #include "cartridge/microdrive_pack.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <set>
 
@@ -38,9 +41,15 @@ std::string KeywordName(uint8_t keyword) {
   }
 }
 
+// A stored value as the messages show it: whole numbers as they are, any
+// other in the shortest form that says it.
 std::string NumberWords(double value) {
-  const auto whole = static_cast<long long>(value);
-  return static_cast<double>(whole) == value ? std::to_string(whole) : std::to_string(value);
+  if (std::abs(value) < 1e15 && std::trunc(value) == value) {
+    return std::to_string(static_cast<int64_t>(value));
+  }
+  char words[32];
+  std::snprintf(words, sizeof words, "%g", value);
+  return words;
 }
 
 // The program's lines: as many bytes as its second parameter says, at most
@@ -103,6 +112,8 @@ void CheckMemory(const LoaderFacts& facts, int program_length, std::vector<std::
                  const std::string& where) {
   if (facts.clears.empty()) return;
   const KeywordNumber& clear = facts.clears.front();
+  // Any other value stops CLEAR itself with "B Integer out of range".
+  if (!(clear.value >= 0 && clear.value <= 65535)) return;
   const int needed =
       kPackedProgramAddress + program_length + kMicrodriveChannelSize + kMicrodriveLoadMargin;
   if (clear.value >= needed) return;

@@ -286,6 +286,30 @@ TEST(MicrodrivePackTest, ALoaderWithTooLittleRoomIsToldWhatIsMissing) {
                                      std::to_string(needed) + " or more)"});
 }
 
+TEST(MicrodrivePackTest, NumbersNoCLEARCanTakeAreNoMemoryWarnings) {
+  // CLEAR of -1.7E38 and of 1E10 stop with "B Integer out of range" on
+  // their own; a USR of 0.5 is inside no program.
+  const std::vector<BasicLine> lines = {Line(10)
+                                            .Keyword(token::kClear)
+                                            .Number("-1.7E38", -1.7e38)
+                                            .Text(":")
+                                            .Keyword(token::kLoad)
+                                            .Text("\"\"")
+                                            .Keyword(token::kCode),
+                                        Line(20)
+                                            .Keyword(token::kClear)
+                                            .Number("1E10", 1e10)
+                                            .Text(":")
+                                            .Keyword(token::kRandomize)
+                                            .Keyword(token::kUsr)
+                                            .Number("23760.5", 23760.5)};
+  const Ready ready = MadeReady(ProgramTape("run", lines) + CodeTape("c", 32768, 10));
+  EXPECT_EQ(ready.report.warnings,
+            std::vector<std::string>{"t.tap: block 1: \"run\": fixed addresses: line 20: USR "
+                                     "23760.5 lies inside the program, which sits 58 bytes higher "
+                                     "beside the Interface 1"});
+}
+
 TEST(MicrodrivePackTest, AMachineCodeLoaderIsRefusedWithItsProgramNamed) {
   const std::string tape =
       ProgramTape("run", {Line(10).Keyword(token::kLoad).Text("\"\"").Keyword(token::kCode)}) +
