@@ -35,7 +35,8 @@ TEST_P(CommandLineUsageTest, ExitsWithTwoAShortUsageAndNothingDone) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.err.starts_with(GetParam().reason + "\nusage: kestrel ")) << run.err;
-  EXPECT_NE(run.err.find("\n       kestrel convert [--strip-syntax] [-o DIR] [-j N] CART.mdr...\n"),
+  EXPECT_NE(run.err.find("\n       kestrel convert [--strip-syntax] [--view [--border]] [--tzx] "
+                         "[-o DIR] [-j N] CART.mdr...\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(dir.List(), std::vector<std::string>{"games.mdr"});
@@ -117,7 +118,7 @@ TEST(CommandLineTest, InstallPutsTheToolAndItsManualPage) {
   EXPECT_EQ(status, 0) << rendered;
   for (const char* part : {"NAME", "SYNOPSIS", "THE INTERACTIVE PROGRAM", "COMMANDS",
                            "THE CHECK REPORT", "EXIT STATUS", "EXAMPLES",
-                           "kestrel convert [--strip-syntax] [-o DIR] [-j N] CART.mdr..."}) {
+                           "kestrel convert [--strip-syntax] [--view [--border]] [--tzx]"}) {
     EXPECT_NE(rendered.find(part), std::string::npos) << part << " in\n" << rendered;
   }
   if (Have("groff")) {
