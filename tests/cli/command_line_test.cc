@@ -44,18 +44,19 @@ TEST_P(CommandLineUsageTest, ExitsWithTwoAShortUsageAndNothingDone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineUsageTest,
-    ::testing::Values(UsageCase{{"--bogus"}, "kestrel: not a command or option: --bogus"},
-                      UsageCase{{"games.mdr"}, "kestrel: not a command or option: games.mdr"},
-                      UsageCase{{"convert"}, "kestrel: CART.mdr is required"},
-                      UsageCase{{"convert", "--bogus", "games.mdr"},
-                                "kestrel: The following argument was not expected: --bogus"},
-                      UsageCase{{"convert", "-j", "0", "games.mdr"},
-                                "kestrel: --jobs: Value 0 not in range 1 to 1024"},
-                      UsageCase{{"catalog", "-j", "many", "games.mdr"},
-                                "kestrel: --jobs: Value many not in range 1 to 1024"},
-                      UsageCase{{"convert", "games.mdr", "-o"},
-                                "kestrel: --output: 1 required DIR missing"},
-                      UsageCase{{"check", "--json"}, "kestrel: CART.mdr is required"}));
+    ::testing::Values(
+        UsageCase{{"--bogus"}, "kestrel: not a command or option: --bogus"},
+        UsageCase{{"games.mdr"}, "kestrel: not a command or option: games.mdr"},
+        UsageCase{{"convert"}, "kestrel: CART.mdr is required"},
+        UsageCase{{"convert", "--bogus", "games.mdr"},
+                  "kestrel: The following argument was not expected: --bogus"},
+        UsageCase{{"convert", "-j", "0", "games.mdr"},
+                  "kestrel: --jobs: Value 0 not in range 1 to 1024"},
+        UsageCase{{"catalog", "-j", "many", "games.mdr"},
+                  "kestrel: --jobs: Value many not in range 1 to 1024"},
+        UsageCase{{"convert", "games.mdr", "-o"}, "kestrel: --output: 1 required DIR missing"},
+        UsageCase{{"convert", "--border", "games.mdr"}, "kestrel: --border requires --view"},
+        UsageCase{{"check", "--json"}, "kestrel: CART.mdr is required"}));
 
 TEST(CommandLineTest, VersionAndHelp) {
   TempDir dir;
