@@ -2,8 +2,8 @@
 # kestrel_tests.exe, from GoogleTest's sources built by the cross compiler.
 # The tests that need what only POSIX systems have (fork and exec of the
 # built program, pseudo-terminals, tmux, signals, symbolic links, immutable
-# files, the Fuse utilities and emulator) are left out by the list below; the
-# tests of the Win32 pieces themselves are in tests/windows.
+# files, the Fuse utilities and emulator, libpng) are left out by the list
+# below; the tests of the Win32 pieces themselves are in tests/windows.
 set(KESTREL_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest's sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${KESTREL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -18,6 +18,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/cli/check_command_test.cc
   tests/cli/command_line_test.cc
   tests/cli/convert_command_test.cc
+  tests/cli/convert_view_test.cc
   tests/cli/edit_commands_test.cc
   tests/cli/edit_kill_test.cc
   tests/cli/extract_command_test.cc
@@ -40,6 +41,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/support/fuse_tools.cc
   tests/support/libspectrum_reader.cc
   tests/support/pipe_fixture.cc
+  tests/support/png_reader.cc
   tests/support/process_support.cc
   tests/support/tmux_session.cc)
 list(TRANSFORM KESTREL_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -16,4 +16,4 @@ InstallPackages() {
 }
 
 # What building the program needs.
-KESTREL_BUILD_PACKAGES=(cmake g++ ninja-build libcli11-dev nlohmann-json3-dev)
+KESTREL_BUILD_PACKAGES=(cmake g++ ninja-build libcli11-dev nlohmann-json3-dev libpng-dev)

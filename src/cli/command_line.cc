@@ -26,7 +26,8 @@ constexpr int kUsageError = 2;
 
 constexpr char kUsage[] =
     "usage: kestrel                      the interactive program\n"
-    "       kestrel convert [--strip-syntax] [-o DIR] [-j N] CART.mdr...\n"
+    "       kestrel convert [--strip-syntax] [--view [--border]] [--tzx] [-o DIR] [-j N] "
+    "CART.mdr...\n"
     "       kestrel catalog [-j N] CART.mdr...\n"
     "       kestrel check [--json] [-j N] CART.mdr...\n"
     "       kestrel pack [--microdrive] [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"

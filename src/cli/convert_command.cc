@@ -6,13 +6,16 @@
 
 #include "cartridge/cartridge_image.h"
 #include "cartridge/scan_cartridge.h"
+#include "cartridge/sector.h"
 #include "cli/batch_output.h"
 #include "cli/batch_runner.h"
 #include "cli/command_options.h"
+#include "cli/folder_contents.h"
 #include "cli/image_file.h"
 #include "cli/memory_outputs.h"
 #include "cli/notice_reporter.h"
 #include "cli/output_folder.h"
+#include "cli/path_name.h"
 #include "cli/plain_words.h"
 #include "cli/safe_file_name.h"
 #include "platform/interrupt.h"
@@ -23,25 +26,12 @@ namespace {
 struct ConvertOptions : BatchOptions {
   bool strip_syntax = false;        // as the interactive choice 3, not 2
   std::string output_folder = ".";  // where each cartridge's folder is made
+  FolderExtras extras;              // --view, --border, --tzx
 };
 
-// The files of a cartridge's folder, what the interactive choice 2 (or 3)
-// writes for it under names that tell each file's number and Spectrum name:
-// "catalog.txt", "tape.tap", then for each file "NN name.bin" and, when it
-// has a tape, "NN name.tap".
-std::vector<FolderFile> FolderFiles(const MemoryOutputs& outputs) {
-  std::vector<FolderFile> files;
-  files.push_back({"catalog.txt", outputs.catalogue().text()});
-  files.push_back({"tape.tap", outputs.combined_tape()});
-  const int width = NumberWidth(static_cast<int>(outputs.files().size()));
-  for (const ScannedFile& file : outputs.files()) {
-    files.push_back({NumberedFileName(file.index, width, file.name, ".bin"), file.extracted});
-    if (file.tape) {
-      files.push_back({NumberedFileName(file.index, width, file.name, ".tap"), *file.tape});
-    }
-  }
-  return files;
-}
+// Told when --view finds nothing to show on a cartridge; its folder is
+// written all the same.
+constexpr char kNothingToViewWords[] = "nothing to view: no screen among its files";
 
 class Conversion {
  public:
@@ -77,7 +67,14 @@ class Conversion {
       outcome.tally = reporter.tally();
       outcome.tally.cartridges = 1;
       outcome.messages = reporter.messages();
-      return parent_.WriteWhole(folder, FolderFiles(outputs), index, InterruptSignal());
+      const FolderContents contents(
+          outputs, options_.extras,
+          {LastPathPart(image), cartridge.BytesAt(sector::kCartridgeName, sector::kNameLength)});
+      if (contents.problem()) return contents.problem();
+      if (options_.extras.view && contents.screens() == 0) {
+        outcome.messages += image + ": " + kNothingToViewWords + "\n";
+      }
+      return parent_.WriteWhole(folder, contents.files(), index, InterruptSignal());
     });
     return problem ? FailedCartridge(image, problem.words()) : std::move(outcome);
   }
@@ -127,10 +124,20 @@ Subcommand AddConvertCommand(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("convert",
                          "Write a folder per cartridge: catalog.txt, tape.tap, and for each file "
-                         "\"NN name.bin\" and \"NN name.tap\"");
+                         "\"NN name.bin\" and \"NN name.tap\" (with --tzx tape.tzx and "
+                         "\"NN name.tzx\", with --view \"NN name.png\" for screens)");
   command->add_flag("--strip-syntax", options->strip_syntax,
                     "Remove the Interface 1 forms of LOAD, SAVE, MERGE and VERIFY from "
                     "programs (the interactive choice 3)");
+  CLI::Option* view =
+      command->add_flag("--view", options->extras.view,
+                        "Also draw each screen (6912 bytes of CODE) as \"NN name.png\", 256 x 192");
+  command
+      ->add_flag("--border", options->extras.border,
+                 "Draw screens with a white border, 320 x 240 (with --view)")
+      ->needs(view);
+  command->add_flag("--tzx", options->extras.tzx,
+                    "Also write the tapes as TZX: tape.tzx and \"NN name.tzx\" for each file");
   command
       ->add_option("-o,--output", options->output_folder,
                    "Folder in which the cartridges' folders are made (default: the current one)")

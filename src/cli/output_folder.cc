@@ -18,11 +18,12 @@ std::string TemporaryName(int serial, std::string_view suffix = {}) {
 }
 
 bool IsConversionFileName(std::string_view name) {
-  if (name == "catalog.txt" || name == "tape.tap") return true;
+  if (name == "catalog.txt" || name == "tape.tap" || name == "tape.tzx") return true;
   size_t digits = 0;
   while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
   if (digits == 0 || digits >= name.size() || name[digits] != ' ') return false;
-  return name.ends_with(".bin") || name.ends_with(".tap");
+  return name.ends_with(".bin") || name.ends_with(".tap") || name.ends_with(".tzx") ||
+         name.ends_with(".png");
 }
 
 bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name) {

@@ -45,8 +45,8 @@ class OutputParent {
   // numbered `serial`. Before the folder is put in place, a set `stop` (a
   // signal's number) abandons it. Gives no problem when the folder is in
   // place. A folder of the name is replaced only when it holds nothing but
-  // what a conversion writes there: "catalog.txt", "tape.tap" and
-  // "NN name.bin" or "NN name.tap" files.
+  // what a conversion writes there: "catalog.txt", "tape.tap", "tape.tzx"
+  // and "NN name" files ending ".bin", ".tap", ".tzx" or ".png".
   Problem WriteWhole(const std::string& name, const std::vector<FolderFile>& files, int serial,
                      const std::atomic<int>& stop) const;
 

@@ -35,7 +35,8 @@ TEST_P(CommandLineUsageTest, ExitsWithTwoAShortUsageAndNothingDone) {
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.err.starts_with(GetParam().reason + "\nusage: kestrel ")) << run.err;
-  EXPECT_NE(run.err.find("\n       kestrel convert [--strip-syntax] [-o DIR] [-j N] CART.mdr...\n"),
+  EXPECT_NE(run.err.find("\n       kestrel convert [--strip-syntax] [--view [--border]] [--tzx] "
+                         "[-o DIR] [-j N] CART.mdr...\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(dir.List(), std::vector<std::string>{"games.mdr"});
@@ -43,18 +44,19 @@ TEST_P(CommandLineUsageTest, ExitsWithTwoAShortUsageAndNothingDone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineUsageTest,
-    ::testing::Values(UsageCase{{"--bogus"}, "kestrel: not a command or option: --bogus"},
-                      UsageCase{{"games.mdr"}, "kestrel: not a command or option: games.mdr"},
-                      UsageCase{{"convert"}, "kestrel: CART.mdr is required"},
-                      UsageCase{{"convert", "--bogus", "games.mdr"},
-                                "kestrel: The following argument was not expected: --bogus"},
-                      UsageCase{{"convert", "-j", "0", "games.mdr"},
-                                "kestrel: --jobs: Value 0 not in range 1 to 1024"},
-                      UsageCase{{"catalog", "-j", "many", "games.mdr"},
-                                "kestrel: --jobs: Value many not in range 1 to 1024"},
-                      UsageCase{{"convert", "games.mdr", "-o"},
-                                "kestrel: --output: 1 required DIR missing"},
-                      UsageCase{{"check", "--json"}, "kestrel: CART.mdr is required"}));
+    ::testing::Values(
+        UsageCase{{"--bogus"}, "kestrel: not a command or option: --bogus"},
+        UsageCase{{"games.mdr"}, "kestrel: not a command or option: games.mdr"},
+        UsageCase{{"convert"}, "kestrel: CART.mdr is required"},
+        UsageCase{{"convert", "--bogus", "games.mdr"},
+                  "kestrel: The following argument was not expected: --bogus"},
+        UsageCase{{"convert", "-j", "0", "games.mdr"},
+                  "kestrel: --jobs: Value 0 not in range 1 to 1024"},
+        UsageCase{{"catalog", "-j", "many", "games.mdr"},
+                  "kestrel: --jobs: Value many not in range 1 to 1024"},
+        UsageCase{{"convert", "games.mdr", "-o"}, "kestrel: --output: 1 required DIR missing"},
+        UsageCase{{"convert", "--border", "games.mdr"}, "kestrel: --border requires --view"},
+        UsageCase{{"check", "--json"}, "kestrel: CART.mdr is required"}));
 
 TEST(CommandLineTest, VersionAndHelp) {
   TempDir dir;
@@ -117,7 +119,7 @@ TEST(CommandLineTest, InstallPutsTheToolAndItsManualPage) {
   EXPECT_EQ(status, 0) << rendered;
   for (const char* part : {"NAME", "SYNOPSIS", "THE INTERACTIVE PROGRAM", "COMMANDS",
                            "THE CHECK REPORT", "EXIT STATUS", "EXAMPLES",
-                           "kestrel convert [--strip-syntax] [-o DIR] [-j N] CART.mdr..."}) {
+                           "kestrel convert [--strip-syntax] [--view [--border]] [--tzx]"}) {
     EXPECT_NE(rendered.find(part), std::string::npos) << part << " in\n" << rendered;
   }
   if (Have("groff")) {

@@ -51,11 +51,13 @@
 #include "cartridge/scan_cartridge.h"
 #include "cartridge/scan_report.h"
 #include "fuzz/fuzz_support.h"
+#include "picture/spectrum_screen.h"
 #include "print/number_text.h"
 #include "support/memory_scan_outputs.h"
 #include "syntax/basic_tokens.h"
 #include "tape/file_header.h"
 #include "tape/tape_conversion.h"
+#include "tape/tzx_image.h"
 
 namespace kestrel {
 namespace {
@@ -403,6 +405,90 @@ std::string_view KindText(int type) {
   return file_header::IsHeaderType(type) ? kKinds[type] : " :Data file :";
 }
 
+// The TZX of `tapes` walked by its block IDs: the archive info holds `info`'s
+// texts cut to 255 bytes, the hardware block the Microdrive, and each tape
+// its description and each of its whole blocks, in turn, up to the end.
+void CheckTzx(const TzxArchiveInfo& info, std::span<const std::string_view> tapes) {
+  const std::string tzx = MakeTzxImage(info, tapes);
+  const std::string_view walk(tzx);
+  size_t at = 0;
+  auto take = [&](size_t count) {
+    Check(walk.size() - at >= count, "tzx: a block runs past the end");
+    const std::string_view taken = walk.substr(at, count);
+    at += count;
+    return taken;
+  };
+  auto byte = [&] { return static_cast<uint8_t>(take(1)[0]); };
+  auto word = [&] { return static_cast<size_t>(WordOf(take(2), 0)); };
+  Check(take(10) == std::string_view("ZXTape!\x1A\x01\x14", 10), "tzx: not a 1.20 signature");
+  Check(byte() == 0x32, "tzx: no archive info first");
+  const size_t info_end = word() + at;
+  Check(byte() == 3, "tzx: not three archive texts");
+  for (const auto& [id, text] : {std::pair<int, std::string_view>{0x00, info.title},
+                                 {0x08, info.origin},
+                                 {0xFF, info.comment}}) {
+    Check(byte() == id, "tzx: an archive text out of its place");
+    const size_t length = byte();
+    Check(take(length) == text.substr(0, 255), "tzx: an archive text other than given");
+  }
+  Check(at == info_end, "tzx: the archive info's length is wrong");
+  Check(take(5) == std::string_view("\x33\x01\x01\x00\x00", 5), "tzx: no Microdrive entry");
+  for (const std::string_view tape : tapes) {
+    Check(byte() == 0x30, "tzx: a tape without its description");
+    const std::string description = TzxFileDescription(tape);
+    Check(take(byte()) == description, "tzx: a description other than the tape's");
+    for (const char c : description) Check(c >= 0x20 && c < 0x7F, "tzx: an unprintable text");
+    size_t tape_at = 0;
+    while (tape.size() - tape_at >= 2 &&
+           tape.size() - tape_at - 2 >= static_cast<size_t>(WordOf(tape, tape_at))) {
+      const size_t length = static_cast<size_t>(WordOf(tape, tape_at));
+      Check(byte() == 0x10 && word() == 1000, "tzx: a block not at standard speed after 1 s");
+      Check(word() == length && take(length) == tape.substr(tape_at + 2, length),
+            "tzx: a block's bytes other than the tape's");
+      tape_at += 2 + length;
+    }
+  }
+  Check(at == tzx.size(), "tzx: more than the tapes' blocks");
+}
+
+// Whether `file` is taken for a screen, and with `draw` the file drawn both
+// ways, each pixel against the bytes it comes from.
+void CheckScreen(std::string_view file, bool draw) {
+  const bool is_screen = file.size() == 6921 && static_cast<uint8_t>(file[0]) == 3;
+  const std::optional<std::string_view> screen = ScreenOf(file);
+  Check(screen.has_value() == is_screen && (!screen || *screen == file.substr(9)),
+        "screen: a file taken for a screen, or not, wrongly");
+  if (!draw) return;
+  auto byte = [&](size_t at) { return at < file.size() ? static_cast<uint8_t>(file[at]) : 0; };
+  for (const bool border : {false, true}) {
+    const RgbPicture picture = DrawScreen(file, border);
+    const int left = border ? 32 : 0;
+    const int top = border ? 24 : 0;
+    Check(picture.width == 256 + 2 * left && picture.height == 192 + 2 * top &&
+              picture.pixels.size() == static_cast<size_t>(picture.width * picture.height * 3),
+          "screen: a picture of the wrong size");
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const int sx = x - left;
+        const int sy = y - top;
+        Rgb expected = SpectrumColour(7, false);
+        if (sx >= 0 && sx < 256 && sy >= 0 && sy < 192) {
+          const size_t address =
+              static_cast<size_t>((sy & 0xC0) << 5 | (sy & 7) << 8 | (sy & 0x38) << 2 | sx >> 3);
+          const int attribute = byte(6144 + static_cast<size_t>((sy >> 3) * 32 + (sx >> 3)));
+          const bool ink = (byte(address) >> (7 - (sx & 7)) & 1) != 0;
+          expected = SpectrumColour(ink ? attribute & 7 : attribute >> 3, (attribute & 0x40) != 0);
+        }
+        const size_t at = (static_cast<size_t>(y * picture.width + x)) * 3;
+        Check(Rgb{static_cast<uint8_t>(picture.pixels[at]),
+                  static_cast<uint8_t>(picture.pixels[at + 1]),
+                  static_cast<uint8_t>(picture.pixels[at + 2])} == expected,
+              "screen: a pixel of the wrong colour");
+      }
+    }
+  }
+}
+
 void RunOnce(const uint8_t* data, size_t size) {
   const RunMode mode = ModeOf(data[0]);
   const bool converting = mode != RunMode::kCatalogue;
@@ -529,6 +615,22 @@ void RunOnce(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < own_tapes.size(); ++i) {
     const std::string joined = std::string((*blocks)[2 * i]).append((*blocks)[2 * i + 1]);
     Check(joined == own_tapes[i], "the combined tape differs from the files' own tapes");
+  }
+
+  // The TZX writer and the screen decoder on what the scan made, and on the
+  // image's bytes themselves; texts long enough to be cut.
+  const std::string long_origin = "Microdrive cartridge " + std::string(layout.Bytes(0, 300));
+  const TzxArchiveInfo info{layout.Bytes(4, 10), long_origin, "converted by KESTREL"};
+  CheckTzx(info, own_tapes);
+  for (const std::string_view tape : own_tapes) CheckTzx(info, std::span(&tape, 1));
+  const std::string_view raw_tape = image_bytes;
+  CheckTzx(info, std::span(&raw_tape, 1));
+  // Drawing is checked on a few bytes files, the likeliest screens: each
+  // costs as much as a scan.
+  int drawn = 0;
+  for (const MemoryFile& file : files) {
+    const bool bytes_file = !file.extracted.empty() && static_cast<uint8_t>(file.extracted[0]) == 3;
+    CheckScreen(file.extracted, bytes_file && drawn++ < 4);
   }
 
   // The catalogue: the cartridge line and an empty one, then the entries.
