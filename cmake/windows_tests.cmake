@@ -31,6 +31,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/layers_test.cc
   tests/platform/directory_test.cc
   tests/platform/full_disk_test.cc
+  tests/syntax/basic_listing_test.cc
   tests/tape/fuse_tools_test.cc
   tests/tape/tape_conversion_test.cc
   tests/support/cli_process.cc

@@ -8,7 +8,7 @@
 # As root it first installs the Debian packages the build and the tests use:
 # the libraries (CLI11, nlohmann-json, GoogleTest, libspectrum for an
 # independent reader of cartridge images), the tools the tests drive
-# (fuse-emulator-utils for tzxlist and listbasic, tmux, man-db), clang and its
+# (fuse-emulator-utils for tzxlist and listbasic, zmakebas, tmux, man-db), clang and its
 # fuzzer runtime, clang-format, ninja and ccache for speed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -27,7 +27,7 @@ esac
 source scripts/packages.sh
 source scripts/presets.sh
 InstallPackages "${KESTREL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libspectrum-dev \
-  fuse-emulator-utils tmux man-db clang libclang-rt-14-dev clang-format ccache
+  fuse-emulator-utils zmakebas tmux man-db clang libclang-rt-14-dev clang-format ccache
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
