@@ -236,6 +236,7 @@ class LineWriter {
     pieces_.push_back(std::move(piece));
     last_ = last;
     blank_last_ = blank;
+    after_bin_ = false;
   }
   void PutEscaped(uint8_t byte) { Put(Escaped(byte), '}', byte == ' '); }
 
@@ -260,7 +261,7 @@ class LineWriter {
     return byte == ' ' ||
            (byte == '<' && (next == '>' || next == '=' || next == token::kGreaterOrEqual)) ||
            (byte == '>' && next == '=') ||
-           (at > 0 && At(at - 1) == token::kBin && (byte == '+' || byte == '-' || byte == '.'));
+           (after_bin_ && (byte == '+' || byte == '-' || byte == '.'));
   }
   // Whether zmakebas would take the letters `word` (at the start of a word),
   // followed by the byte at `next`, for a keyword.
@@ -273,6 +274,7 @@ class LineWriter {
   uint8_t last_ = ' ';        // after the line number's blank
   bool blank_last_ = true;    // the ROM puts no blank before a first keyword
   bool escape_next_ = false;  // the byte after a number would lengthen it
+  bool after_bin_ = false;    // the last piece is BIN: zmakebas reads binary digits
 };
 
 void LineWriter::Write() {
@@ -358,6 +360,7 @@ void LineWriter::WriteKeyword(size_t at) {
   const bool blank_after = RomBlankAfter(token) || (!symbol && StartsWithLetter(at + 1));
   if (blank_after) piece += ' ';
   Put(std::move(piece), blank_after ? ' ' : 0, blank_after);
+  after_bin_ = token == token::kBin;
 }
 
 bool LineWriter::TakenForKeyword(std::string_view word, size_t next) const {
@@ -393,7 +396,7 @@ void LineWriter::WriteLetters(size_t at, size_t end) {
 }
 
 size_t LineWriter::WriteNumber(size_t at) {
-  const bool binary = at > 0 && At(at - 1) == token::kBin;
+  const bool binary = after_bin_;
   const std::string_view rest = text_.substr(at);
   const ReadNumber number = ReadNumberAt(rest, binary);
   const size_t digits = number.extent;
@@ -509,7 +512,8 @@ BasicListing ListBasicProgram(std::string_view program) {
                       " from there, not listed");
       return std::move(lister.listing);
     }
-    const size_t length = little_endian::ReadWord(program, line.start + kLineLengthOffset);
+    const auto length =
+        static_cast<size_t>(little_endian::ReadWord(program, line.start + kLineLengthOffset));
     if (line.text + length > program.size()) {
       lister.Note(ListingNoteKind::kCutShort, line.number,
                   "the program is cut short: line " + std::to_string(line.number) + " lacks " +
@@ -537,7 +541,8 @@ BasicListing ListProgramFile(std::string_view file) {
         {ListingNoteKind::kCutShort, -1, "the file is cut short: it ends inside its header"});
     return listing;
   }
-  const size_t length = little_endian::ReadWord(file, file_header::kProgramLength);
+  const auto length =
+      static_cast<size_t>(little_endian::ReadWord(file, file_header::kProgramLength));
   const std::string_view data = file.substr(file_header::kSize);
   BasicListing listing = ListBasicProgram(data.substr(0, length));
   if (data.size() < length) {

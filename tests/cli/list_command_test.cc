@@ -80,8 +80,9 @@ TEST_F(ListCommandTest, ZmakebasReadsEachListingBackIntoTheProgramExtractWrites)
     EXPECT_NE(all.out.find(one.out), std::string::npos) << one.out;
     ASSERT_EQ(RunCli(dir_.path(), {"extract", "demo.mdr", name, "--force"}).exit_status, 0);
     const std::string file = dir_.Read(name + ".bin");
-    const std::string program =
-        file.substr(file_header::kSize, little_endian::ReadWord(file, file_header::kProgramLength));
+    const std::string program = file.substr(
+        file_header::kSize,
+        static_cast<size_t>(little_endian::ReadWord(file, file_header::kProgramLength)));
 
     dir_.Write(name + ".bas", one.out);
     const testing::ToolRun made = testing::Zmakebas(dir_.PathOf(name + ".bas"));

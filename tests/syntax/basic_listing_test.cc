@@ -393,8 +393,8 @@ TEST_F(BasicListingTest, ZmakebasReadsTheDemoCartridgesProgramsBack) {
   for (const ChosenFile& file : chosen.files()) {
     if (file.extracted.empty() || file.extracted[0] != file_header::kProgram) continue;
     const std::string_view data = std::string_view(file.extracted).substr(file_header::kSize);
-    const std::string program(
-        data.substr(0, little_endian::ReadWord(file.extracted, file_header::kProgramLength)));
+    const std::string program(data.substr(0, static_cast<size_t>(little_endian::ReadWord(
+                                                 file.extracted, file_header::kProgramLength))));
     const BasicListing listing = ExpectReadsBack(program);
     EXPECT_EQ(listing.text, ListProgramFile(file.extracted).text);
     ExpectListbasicAgrees(program);
