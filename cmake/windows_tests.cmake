@@ -23,6 +23,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/cli/edit_kill_test.cc
   tests/cli/extract_command_test.cc
   tests/cli/file_edit_commands_test.cc
+  tests/cli/list_command_test.cc
   tests/cli/pack_command_test.cc
   tests/console/hostile_folder_test.cc
   tests/console/hostile_input_test.cc
@@ -34,6 +35,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/layers_test.cc
   tests/platform/directory_test.cc
   tests/platform/full_disk_test.cc
+  tests/syntax/basic_listing_test.cc
   tests/tape/fuse_tools_test.cc
   tests/tape/tape_conversion_test.cc
   tests/support/cli_process.cc

@@ -9,7 +9,7 @@
 # the libraries (CLI11, nlohmann-json, GoogleTest, libspectrum for an
 # independent reader of cartridge images), the tools the tests drive
 # (fuse-emulator-utils for tzxlist and listbasic, fuse-emulator-sdl for an
-# emulated Spectrum with an Interface 1, tmux, man-db), clang and its
+# emulated Spectrum with an Interface 1, zmakebas, tmux, man-db), clang and its
 # fuzzer runtime, clang-format, ninja and ccache for speed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -28,7 +28,8 @@ esac
 source scripts/packages.sh
 source scripts/presets.sh
 InstallPackages "${KESTREL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libspectrum-dev \
-  fuse-emulator-utils fuse-emulator-sdl tmux man-db clang libclang-rt-14-dev clang-format ccache
+  fuse-emulator-utils fuse-emulator-sdl zmakebas tmux man-db clang libclang-rt-14-dev \
+  clang-format ccache
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

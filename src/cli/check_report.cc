@@ -28,7 +28,8 @@ std::string NumberRanges(const std::vector<int>& numbers) {
   return text;
 }
 
-// "program", "number array", "character array", "bytes" or "data file".
+}  // namespace
+
 std::string FileKind(int type) {
   switch (type) {
     case 0:
@@ -43,6 +44,8 @@ std::string FileKind(int type) {
       return "data file";
   }
 }
+
+namespace {
 
 // The sector positions of each use, in image order.
 struct SectorLists {

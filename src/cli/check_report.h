@@ -30,6 +30,10 @@
 
 namespace kestrel {
 
+// A file's kind by its type byte: "program", "number array", "character
+// array", "bytes" or "data file".
+std::string FileKind(int type);
+
 std::string CheckReportText(const std::string& image, const CartridgeCheck& check);
 
 // One cartridge of a run: its check, or what kept it from being checked.

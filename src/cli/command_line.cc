@@ -14,6 +14,7 @@
 #include "cli/extract_command.h"
 #include "cli/format_command.h"
 #include "cli/label_command.h"
+#include "cli/list_command.h"
 #include "cli/pack_command.h"
 #include "cli/remove_command.h"
 #include "cli/rename_command.h"
@@ -33,6 +34,7 @@ constexpr char kUsage[] =
     "       kestrel pack [--microdrive] [-o CART.mdr] [--label NAME] [--force] TAPE.tap...\n"
     "       kestrel add CART.mdr TAPE.tap... [--backup] [--force]\n"
     "       kestrel extract CART.mdr [NAME...] [-o DIR] [--force]\n"
+    "       kestrel list CART.mdr [NAME...]\n"
     "       kestrel remove CART.mdr NAME... [--backup] [--force]\n"
     "       kestrel rename CART.mdr OLD NEW [--backup] [--force]\n"
     "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
@@ -92,7 +94,7 @@ int RunCommandLine(int argc, char** argv) {
       AddConvertCommand(app),   AddCatalogCommand(app), AddCheckCommand(app),
       AddPackCommand(app),      AddAddCommand(app),     AddExtractCommand(app),
       AddRemoveCommand(app),    AddRenameCommand(app),  AddLabelCommand(app),
-      AddAutostartCommand(app), AddFormatCommand(app)};
+      AddAutostartCommand(app), AddFormatCommand(app),  AddListCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 
   if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;

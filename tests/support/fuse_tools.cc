@@ -44,11 +44,13 @@ std::string Trim(std::string_view text) {
 
 }  // namespace
 
-ToolRun RunFuseTool(std::string_view tool, const std::vector<std::string>& arguments) {
+ToolRun RunTool(std::string_view tool, const std::vector<std::string>& arguments,
+                std::string_view hint) {
   ToolRun run;
   const std::string program = FindOnPath(tool);
   if (program.empty()) {
-    run.error = std::string(tool) + " was not found on PATH: " + std::string(kFuseToolsHint);
+    run.missing = true;
+    run.error = std::string(tool) + " was not found on PATH: " + std::string(hint);
     return run;
   }
 
@@ -101,7 +103,7 @@ ToolRun RunFuseTool(std::string_view tool, const std::vector<std::string>& argum
   if (WIFSIGNALED(status)) {
     run.error = program + " was killed by signal " + std::to_string(WTERMSIG(status));
   } else if (WEXITSTATUS(status) == 127) {
-    run.error = program + " could not be started: " + std::string(kFuseToolsHint);
+    run.error = program + " could not be started: " + std::string(hint);
   } else if (WEXITSTATUS(status) != 0) {
     run.error =
         program + " ended with status " + std::to_string(WEXITSTATUS(status)) + ": " + run.errors;
