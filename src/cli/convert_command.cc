@@ -31,7 +31,7 @@ struct ConvertOptions : BatchOptions {
 
 // Told when --view finds nothing to show on a cartridge; its folder is
 // written all the same.
-constexpr char kNothingToViewWords[] = "nothing to view: no screen among its files";
+constexpr char kNothingToViewWords[] = "nothing to view: no program or screen among its files";
 
 class Conversion {
  public:
@@ -71,7 +71,7 @@ class Conversion {
           outputs, options_.extras,
           {LastPathPart(image), cartridge.BytesAt(sector::kCartridgeName, sector::kNameLength)});
       if (contents.problem()) return contents.problem();
-      if (options_.extras.view && contents.screens() == 0) {
+      if (options_.extras.view && contents.screens() == 0 && contents.programs() == 0) {
         outcome.messages += image + ": " + kNothingToViewWords + "\n";
       }
       return parent_.WriteWhole(folder, contents.files(), index, InterruptSignal());
@@ -125,13 +125,15 @@ Subcommand AddConvertCommand(CLI::App& app) {
       app.add_subcommand("convert",
                          "Write a folder per cartridge: catalog.txt, tape.tap, and for each file "
                          "\"NN name.bin\" and \"NN name.tap\" (with --tzx tape.tzx and "
-                         "\"NN name.tzx\", with --view \"NN name.png\" for screens)");
+                         "\"NN name.tzx\", with --view \"NN name.png\" for screens and "
+                         "\"NN name.bas\" for programs)");
   command->add_flag("--strip-syntax", options->strip_syntax,
                     "Remove the Interface 1 forms of LOAD, SAVE, MERGE and VERIFY from "
                     "programs (the interactive choice 3)");
   CLI::Option* view =
       command->add_flag("--view", options->extras.view,
-                        "Also draw each screen (6912 bytes of CODE) as \"NN name.png\", 256 x 192");
+                        "Also draw each screen (6912 bytes of CODE) as \"NN name.png\", 256 x 192, "
+                        "and list each program as \"NN name.bas\", as zmakebas reads it");
   command
       ->add_flag("--border", options->extras.border,
                  "Draw screens with a white border, 320 x 240 (with --view)")

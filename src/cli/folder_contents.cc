@@ -3,6 +3,8 @@
 #include "cli/safe_file_name.h"
 #include "picture/spectrum_screen.h"
 #include "platform/png_encoding.h"
+#include "syntax/basic_listing.h"
+#include "tape/file_header.h"
 #include "tape/tzx_image.h"
 #include "words/shown_bytes.h"
 #include "words/trimmed_name.h"
@@ -55,7 +57,12 @@ FolderContents::FolderContents(const MemoryOutputs& outputs, const FolderExtras&
       AddMade(name(".png"), std::move(*png));
       ++screens_;
     }
-    // The BASIC listing of --view, "NN name.bas", takes its place here.
+    // A program (its file header's type 0) is listed as zmakebas reads it.
+    if (extras.view && file.extracted.size() >= file_header::kSize &&
+        file.extracted[file_header::kFileType] == file_header::kProgram) {
+      AddMade(name(".bas"), ListProgramFile(file.extracted).text);
+      ++programs_;
+    }
   }
   if (extras.tzx) AddMade("tape.tzx", MakeTzxImage(tzx_texts.Info(), tapes));
 }

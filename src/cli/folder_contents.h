@@ -42,8 +42,9 @@ class FolderContents {
   // What kept a file from being made (a picture the encoder could not write).
   const Problem& problem() const { return problem_; }
   const std::vector<FolderFile>& files() const { return files_; }
-  // How many screens were drawn.
+  // How many screens were drawn and programs listed.
   int screens() const { return screens_; }
+  int programs() const { return programs_; }
 
  private:
   // Keeps `bytes` for as long as the contents live, and adds them as `name`.
@@ -53,6 +54,7 @@ class FolderContents {
   std::vector<FolderFile> files_;
   Problem problem_;
   int screens_ = 0;
+  int programs_ = 0;
 };
 
 }  // namespace kestrel

@@ -23,7 +23,7 @@ bool IsConversionFileName(std::string_view name) {
   while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
   if (digits == 0 || digits >= name.size() || name[digits] != ' ') return false;
   return name.ends_with(".bin") || name.ends_with(".tap") || name.ends_with(".tzx") ||
-         name.ends_with(".png");
+         name.ends_with(".png") || name.ends_with(".bas");
 }
 
 bool HoldsOnlyConversionFiles(const OpenFolder& parent, const std::string& name) {

@@ -13,6 +13,8 @@
 #include "support/fuse_tools.h"
 #include "support/png_reader.h"
 #include "support/test_support.h"
+#include "syntax/basic_tokens.h"
+#include "testkit/basic_program_builder.h"
 #include "testkit/cartridge_builder.h"
 
 namespace kestrel {
@@ -112,21 +114,47 @@ TEST(CliConvertViewTest, ScreensAreDrawnPixelForPixel) {
   }
 }
 
-TEST(CliConvertViewTest, ACartridgeWithNoScreenIsToldAndStillConverts) {
+TEST(CliConvertViewTest, ACartridgeWithNoProgramOrScreenIsToldAndStillConverts) {
   TempDir dir;
   dir.Write("plain.mdr", CartridgeBuilder("plain")
-                             .AddFile("run", ProgramFile(kStopLine, 10))
+                             .AddFile("nums", NumberArrayFile('a', {1, 2, 3}))
                              .AddFile("short", CodeFile(16384, std::string(6911, 'x')))
                              .Build());
   const CliOutcome run = RunCli(dir.path(), {"convert", "--view", "plain.mdr"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err,
-            "plain.mdr: nothing to view: no screen among its files\n"
+            "plain.mdr: nothing to view: no program or screen among its files\n"
             "kestrel: 1 cartridge, 2 files, 0 incomplete files, 0 damaged records, 0 files "
             "without a tape, 0 failed\n");
   EXPECT_EQ(dir.List("plain"),
-            (std::vector<std::string>{"1 run.bin", "1 run.tap", "2 short.bin", "2 short.tap",
+            (std::vector<std::string>{"1 nums.bin", "1 nums.tap", "2 short.bin", "2 short.tap",
                                       "catalog.txt", "tape.tap"}));
+}
+
+TEST(CliConvertViewTest, EveryProgramIsListedAsItIsConverted) {
+  TempDir dir;
+  // 10 STOP, 20 LOAD *"m";1;"game": with --strip-syntax the listing shows
+  // the program as rewritten.
+  const std::string microdrive_load =
+      BasicLine(20).Keyword(token::kLoad).Microdrive(1, "game").Bytes();
+  dir.Write("games.mdr", CartridgeBuilder("games")
+                             .AddFile("run", ProgramFile(kStopLine + microdrive_load, 10))
+                             .AddFile("code", CodeFile(32768, "code"))
+                             .Build());
+  for (const bool strip : {false, true}) {
+    SCOPED_TRACE(strip);
+    std::vector<std::string> args = {"convert", "--view", "-o", "out", "games.mdr"};
+    if (strip) args.insert(args.begin() + 1, "--strip-syntax");
+    const CliOutcome run = RunCli(dir.path(), args);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(dir.List("out/games"),
+              (std::vector<std::string>{"1 run.bas", "1 run.bin", "1 run.tap", "2 code.bin",
+                                        "2 code.tap", "catalog.txt", "tape.tap"}));
+    std::string blanked;  // the 13 bytes of *"m";1; as blanks
+    for (int i = 0; i < 13; ++i) blanked += "\\{32}";
+    EXPECT_EQ(dir.Read("out/games/1 run.bas"), strip ? "10 STOP \n20 LOAD " + blanked + "\"game\"\n"
+                                                     : "10 STOP \n20 LOAD *\"m\";1;\"game\"\n");
+  }
 }
 
 // A TZX image walked by the block IDs it holds.
