@@ -25,6 +25,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/cli/file_edit_commands_test.cc
   tests/cli/list_command_test.cc
   tests/cli/pack_command_test.cc
+  tests/cli/raw_command_test.cc
   tests/console/hostile_folder_test.cc
   tests/console/hostile_input_test.cc
   tests/console/menu_test.cc

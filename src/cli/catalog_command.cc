@@ -18,18 +18,23 @@ namespace {
 // The catalogue of the interactive choice 1, its lines ended by line feeds.
 CartridgeOutcome Catalogue(const std::string& image) noexcept {
   CartridgeOutcome outcome;
-  const Problem problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
-    MemoryOutputs outputs("\n");
-    NoticeReporter reporter(image);
-    if (ScanCartridge(cartridge, RunMode::kCatalogue, outputs, reporter) ==
-        ScanEnd::kHeaderCutShort) {
-      return Problem(kHeaderCutShortWords);
-    }
-    outcome.tally = reporter.tally();
-    outcome.tally.cartridges = 1;
-    outcome.output = outputs.catalogue().TakeText();
-    return Problem::None();
-  });
+  ImageOrigin origin;
+  const Problem problem = WorkOnCartridgeImage(
+      image,
+      [&](const CartridgeImage& cartridge) {
+        MemoryOutputs outputs("\n");
+        NoticeReporter reporter(image);
+        if (ScanCartridge(cartridge, RunMode::kCatalogue, outputs, reporter) ==
+            ScanEnd::kHeaderCutShort) {
+          return Problem(kHeaderCutShortWords);
+        }
+        outcome.tally = reporter.tally();
+        outcome.tally.cartridges = 1;
+        outcome.output = outputs.catalogue().TakeText();
+        outcome.messages = NoticeLines(image, origin);
+        return Problem::None();
+      },
+      &origin);
   return problem ? FailedCartridge(image, problem.words()) : std::move(outcome);
 }
 

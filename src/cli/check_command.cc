@@ -25,20 +25,25 @@ struct CheckOutcome {
 
 CheckOutcome Check(const std::string& image, bool json) noexcept {
   CheckOutcome outcome;
-  const Problem problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
-    const CartridgeCheck check = CheckCartridge(cartridge);
-    RunTally& tally = outcome.cartridge.tally;
-    tally.cartridges = 1;
-    tally.files = static_cast<int>(check.files.size());
-    tally.damaged_sectors = check.DamagedSectors();
-    tally.incomplete_files = check.IncompleteFiles();
-    if (json) {
-      outcome.checked.check = check;
-    } else {
-      outcome.cartridge.output = CheckReportText(image, check);
-    }
-    return Problem::None();
-  });
+  ImageOrigin origin;
+  const Problem problem = WorkOnCartridgeImage(
+      image,
+      [&](const CartridgeImage& cartridge) {
+        const CartridgeCheck check = CheckCartridge(cartridge);
+        RunTally& tally = outcome.cartridge.tally;
+        tally.cartridges = 1;
+        tally.files = static_cast<int>(check.files.size());
+        tally.damaged_sectors = check.DamagedSectors();
+        tally.incomplete_files = check.IncompleteFiles();
+        if (json) {
+          outcome.checked.check = check;
+        } else {
+          outcome.cartridge.output = CheckReportText(image, check);
+        }
+        outcome.cartridge.messages = NoticeLines(image, origin);
+        return Problem::None();
+      },
+      &origin);
   outcome.checked.image = image;
   if (problem) {
     outcome.cartridge = FailedCartridge(image, problem.words());

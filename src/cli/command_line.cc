@@ -16,6 +16,7 @@
 #include "cli/label_command.h"
 #include "cli/list_command.h"
 #include "cli/pack_command.h"
+#include "cli/raw_command.h"
 #include "cli/remove_command.h"
 #include "cli/rename_command.h"
 #include "cli/subcommand.h"
@@ -40,6 +41,7 @@ constexpr char kUsage[] =
     "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
     "       kestrel autostart CART.mdr PROGRAM (LINE | none) [--backup] [--force]\n"
     "       kestrel format CART.mdr [--label LABEL] [--sectors N] [--force]\n"
+    "       kestrel raw IMAGE -o OUT [--force]\n"
     "       kestrel --help | --version\n";
 
 // The program's own words, flags and footer, before any subcommand.
@@ -94,7 +96,8 @@ int RunCommandLine(int argc, char** argv) {
       AddConvertCommand(app),   AddCatalogCommand(app), AddCheckCommand(app),
       AddPackCommand(app),      AddAddCommand(app),     AddExtractCommand(app),
       AddRemoveCommand(app),    AddRenameCommand(app),  AddLabelCommand(app),
-      AddAutostartCommand(app), AddFormatCommand(app),  AddListCommand(app)};
+      AddAutostartCommand(app), AddFormatCommand(app),  AddListCommand(app),
+      AddRawCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 
   if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;

@@ -58,24 +58,29 @@ class Conversion {
                                         "; not converted");
     }
     CartridgeOutcome outcome;
-    const Problem problem = WorkOnCartridgeImage(image, [&](const CartridgeImage& cartridge) {
-      MemoryOutputs outputs("\r\n");
-      NoticeReporter reporter(image);
-      if (ScanCartridge(cartridge, mode_, outputs, reporter) == ScanEnd::kHeaderCutShort) {
-        return Problem(kHeaderCutShortWords);
-      }
-      outcome.tally = reporter.tally();
-      outcome.tally.cartridges = 1;
-      outcome.messages = reporter.messages();
-      const FolderContents contents(
-          outputs, options_.extras,
-          {LastPathPart(image), cartridge.BytesAt(sector::kCartridgeName, sector::kNameLength)});
-      if (contents.problem()) return contents.problem();
-      if (options_.extras.view && contents.screens() == 0 && contents.programs() == 0) {
-        outcome.messages += image + ": " + kNothingToViewWords + "\n";
-      }
-      return parent_.WriteWhole(folder, contents.files(), index, InterruptSignal());
-    });
+    ImageOrigin origin;
+    const Problem problem = WorkOnCartridgeImage(
+        image,
+        [&](const CartridgeImage& cartridge) {
+          MemoryOutputs outputs("\r\n");
+          NoticeReporter reporter(image);
+          if (ScanCartridge(cartridge, mode_, outputs, reporter) == ScanEnd::kHeaderCutShort) {
+            return Problem(kHeaderCutShortWords);
+          }
+          outcome.tally = reporter.tally();
+          outcome.tally.cartridges = 1;
+          outcome.messages = NoticeLines(image, origin) + reporter.messages();
+          const FolderContents contents(
+              outputs, options_.extras,
+              {LastPathPart(image),
+               cartridge.BytesAt(sector::kCartridgeName, sector::kNameLength)});
+          if (contents.problem()) return contents.problem();
+          if (options_.extras.view && contents.screens() == 0 && contents.programs() == 0) {
+            outcome.messages += image + ": " + kNothingToViewWords + "\n";
+          }
+          return parent_.WriteWhole(folder, contents.files(), index, InterruptSignal());
+        },
+        &origin);
     return problem ? FailedCartridge(image, problem.words()) : std::move(outcome);
   }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cartridge/raw_image.h"
 #include "cli/image_file.h"
 #include "cli/plain_words.h"
 #include "cli/problem.h"
@@ -34,7 +35,8 @@ Problem Written(const std::string& path, std::string_view bytes, bool replace) {
 void DescribeImageEdit(CLI::App& command, ImageEditOptions& options,
                        const std::string& what_changes) {
   command.add_flag("--backup", options.backup, "Keep the old image as CART.mdr.bak");
-  command.add_flag("--force", options.force, "Change a write-protected image");
+  command.add_flag("--force", options.force,
+                   "Change a write-protected image, or a raw one with lost blocks");
   command.footer(what_changes +
                  " Exit status: 0 when the image was written, 1 when the change was refused or "
                  "failed (the image is unchanged then), 2 for a usage error.");
@@ -45,19 +47,30 @@ int EditImage(const ImageEditOptions& options,
               const std::function<CartridgeEdit(std::string_view)>& edit, std::string_view done) {
   std::string old_image;
   std::optional<CartridgeEdit> changed;
-  const Problem problem =
-      WorkOnCartridgeImage(options.image, [&](const CartridgeImage& image) -> Problem {
+  ImageOrigin origin;
+  const Problem problem = WorkOnCartridgeImage(
+      options.image,
+      [&](const CartridgeImage& image) -> Problem {
         const std::string_view bytes = image.BytesAt(0, image.length());
         const uint8_t write_protect = static_cast<uint8_t>(bytes.back());
         if (write_protect != 0 && !options.force) {
           return Problem("write-protected (its last byte is " + std::to_string(write_protect) +
                          "); --force changes it all the same");
         }
+        if (origin.lost_blocks != 0 && !options.force) {
+          return Problem("a raw image with " +
+                         Plural(origin.lost_blocks, "lost block", "lost blocks") +
+                         ", which writing it back would drop; --force changes it all the same");
+        }
         changed = edit(bytes);
         if (!changed->ok()) return Problem(changed->problem);
-        old_image = bytes;
+        old_image = origin.raw ? std::move(origin.raw_bytes) : std::string(bytes);
+        // A raw image is written back as a raw image, its header kept.
+        if (origin.raw) changed->image = WriteRawImage(changed->image, origin.header);
         return Problem::None();
-      });
+      },
+      &origin);
+  for (const std::string& notice : origin.notices) Tell(options.image, notice);
   if (problem) {
     Tell(options.image, problem.words());
     return 1;

@@ -4,6 +4,11 @@
 // renamed into place, so that the image is never seen half written; with
 // --backup the old image is kept beside it first, as "games.mdr.bak". A
 // write-protected image (its last byte not 0) is changed only when forced.
+// A raw image (.rmd) is changed as its sectors and written back as a raw
+// image laid out anew, under its own header (creator, machine, date and
+// usage counter kept); one whose reading lost blocks is changed only when
+// forced, as they are not written back. --backup keeps the raw file as it
+// was.
 #ifndef KESTREL_CLI_IMAGE_EDIT_H_
 #define KESTREL_CLI_IMAGE_EDIT_H_
 

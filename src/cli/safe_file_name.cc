@@ -26,7 +26,10 @@ bool Unsafe(unsigned char byte) {
   }
 }
 
+// The extensions of an image and of a raw image, both the same length.
 constexpr std::string_view kImageExtension = ".mdr";
+constexpr std::string_view kRawImageExtension = ".rmd";
+static_assert(kImageExtension.size() == kRawImageExtension.size());
 
 }  // namespace
 
@@ -76,10 +79,12 @@ std::string FolderNameFor(std::string_view image_path) {
   // Trailing separators name the same entry.
   while (image_path.size() > 1 && IsPathSeparator(image_path.back())) image_path.remove_suffix(1);
   std::string name(LastPathPart(image_path));
-  if (name.size() >= kImageExtension.size() &&
-      ::strcasecmp(name.c_str() + name.size() - kImageExtension.size(), kImageExtension.data()) ==
-          0) {
-    name.resize(name.size() - kImageExtension.size());
+  if (name.size() >= kImageExtension.size()) {
+    const char* extension = name.c_str() + name.size() - kImageExtension.size();
+    if (::strcasecmp(extension, kImageExtension.data()) == 0 ||
+        ::strcasecmp(extension, kRawImageExtension.data()) == 0) {
+      name.resize(name.size() - kImageExtension.size());
+    }
   }
   if (name.empty()) return "_";
   if (name == "." || name == "..") return std::string(name.size(), '_');

@@ -32,8 +32,8 @@ std::string NumberedFileName(int file_index, int width, std::string_view spectru
 int NumberWidth(int file_count);
 
 // The output folder of an image: the last part of its path (LastPathPart,
-// trailing separators dropped first) without a final ".mdr" (in any letter
-// case): "carts/games.mdr" gives "games", and on Windows so do
+// trailing separators dropped first) without a final ".mdr" or ".rmd" (in
+// any letter case): "carts/games.mdr" gives "games", and on Windows so do
 // "carts\games.mdr" and "C:games.mdr". A name that would be empty, "." or
 // ".." has its dots turned into "_" ("_" for an empty one).
 std::string FolderNameFor(std::string_view image_path);
