@@ -14,6 +14,7 @@
 #include "cli/extract_command.h"
 #include "cli/format_command.h"
 #include "cli/label_command.h"
+#include "cli/merge_command.h"
 #include "cli/pack_command.h"
 #include "cli/remove_command.h"
 #include "cli/rename_command.h"
@@ -38,6 +39,7 @@ constexpr char kUsage[] =
     "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
     "       kestrel autostart CART.mdr PROGRAM (LINE | none) [--backup] [--force]\n"
     "       kestrel format CART.mdr [--label LABEL] [--sectors N] [--force]\n"
+    "       kestrel merge DUMP.mdr... -o BEST.mdr [--json] [--force]\n"
     "       kestrel --help | --version\n";
 
 // The program's own words, flags and footer, before any subcommand.
@@ -92,7 +94,7 @@ int RunCommandLine(int argc, char** argv) {
       AddConvertCommand(app),   AddCatalogCommand(app), AddCheckCommand(app),
       AddPackCommand(app),      AddAddCommand(app),     AddExtractCommand(app),
       AddRemoveCommand(app),    AddRenameCommand(app),  AddLabelCommand(app),
-      AddAutostartCommand(app), AddFormatCommand(app)};
+      AddAutostartCommand(app), AddFormatCommand(app),  AddMergeCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 
   if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
