@@ -199,11 +199,16 @@ std::vector<FileOutcome> MatchFiles(const CartridgeCheck& before, const Cartridg
   }
   std::vector<FileOutcome> files;
   for (const FileCheck& file : after.files) {
-    FileOutcome outcome{file.name, std::nullopt, false, file.index, file.complete};
+    FileOutcome outcome;
+    outcome.name = file.name;
+    outcome.index_after = file.index;
+    outcome.complete_after = file.complete;
+    outcome.unsound_after = file.records_without_sound_copy;
     std::vector<const FileCheck*>& same = waiting[file.name];
     if (!same.empty()) {
       outcome.index_before = same.back()->index;
       outcome.complete_before = same.back()->complete;
+      outcome.unsound_before = same.back()->records_without_sound_copy;
       same.pop_back();
     }
     files.push_back(std::move(outcome));
@@ -211,7 +216,12 @@ std::vector<FileOutcome> MatchFiles(const CartridgeCheck& before, const Cartridg
   for (const FileCheck& file : before.files) {
     std::vector<const FileCheck*>& same = waiting[file.name];
     if (std::find(same.begin(), same.end(), &file) == same.end()) continue;
-    files.push_back({file.name, file.index, file.complete, std::nullopt, false});
+    FileOutcome outcome;
+    outcome.name = file.name;
+    outcome.index_before = file.index;
+    outcome.complete_before = file.complete;
+    outcome.unsound_before = file.records_without_sound_copy;
+    files.push_back(std::move(outcome));
   }
   return files;
 }

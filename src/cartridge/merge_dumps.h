@@ -81,13 +81,16 @@ struct UnresolvedSector {
 
 // A file of the first dump's catalogue or the merged image's, matched by
 // name (the second of two files of one name with the second): its number
-// in each catalogue and whether it is complete there (FileCheck::complete).
+// in each catalogue, whether it is complete there (FileCheck::complete) and
+// the records taken from a copy the Interface 1 would not read.
 struct FileOutcome {
   std::string name;  // the 10 bytes of its record name
   std::optional<int> index_before;
   bool complete_before = false;
+  std::vector<int> unsound_before;
   std::optional<int> index_after;
   bool complete_after = false;
+  std::vector<int> unsound_after;
 };
 
 enum class MergeRefusal {

@@ -64,15 +64,20 @@ std::string UnresolvedLine(const UnresolvedSector& lost) {
   return text + "\n";
 }
 
-std::string Completeness(const std::optional<int>& index, bool complete) {
-  return !index ? "absent" : complete ? "complete" : "incomplete";
+// "complete", "incomplete" or "absent", and the records without a sound copy.
+std::string Completeness(const std::optional<int>& index, bool complete,
+                         const std::vector<int>& unsound) {
+  if (!index) return "absent";
+  std::string text = complete ? "complete" : "incomplete";
+  if (!unsound.empty()) text += " (records without a sound copy: " + NumberRanges(unsound) + ")";
+  return text;
 }
 
 std::string FileLine(const FileOutcome& file) {
   const std::optional<int>& index = file.index_after ? file.index_after : file.index_before;
   return "    " + std::to_string(*index) + " " + QuotedName(file.name) + ": " +
-         Completeness(file.index_before, file.complete_before) + " before, " +
-         Completeness(file.index_after, file.complete_after) + " after\n";
+         Completeness(file.index_before, file.complete_before, file.unsound_before) + " before, " +
+         Completeness(file.index_after, file.complete_after, file.unsound_after) + " after\n";
 }
 
 }  // namespace
@@ -117,9 +122,10 @@ json NameBytes(std::string_view name) {
   return bytes;
 }
 
-json CatalogueJson(const std::optional<int>& index, bool complete) {
+json CatalogueJson(const std::optional<int>& index, bool complete,
+                   const std::vector<int>& unsound) {
   if (!index) return nullptr;
-  return {{"number", *index}, {"complete", complete}};
+  return {{"number", *index}, {"complete", complete}, {"records_without_sound_copy", unsound}};
 }
 
 json UnresolvedJson(const UnresolvedSector& lost) {
@@ -170,10 +176,11 @@ std::string MergeReportJson(const std::string& output, const std::vector<std::st
   int incomplete_before = 0;
   int incomplete_after = 0;
   for (const FileOutcome& file : merged.files) {
-    files.push_back({{"name", NameJson(file.name)},
-                     {"name_bytes", NameBytes(file.name)},
-                     {"before", CatalogueJson(file.index_before, file.complete_before)},
-                     {"after", CatalogueJson(file.index_after, file.complete_after)}});
+    files.push_back(
+        {{"name", NameJson(file.name)},
+         {"name_bytes", NameBytes(file.name)},
+         {"before", CatalogueJson(file.index_before, file.complete_before, file.unsound_before)},
+         {"after", CatalogueJson(file.index_after, file.complete_after, file.unsound_after)}});
     incomplete_before += file.index_before && !file.complete_before ? 1 : 0;
     incomplete_after += file.index_after && !file.complete_after ? 1 : 0;
   }

@@ -15,7 +15,7 @@
 //     unresolved sector 99 (dump 1's copy): record 3 of file 2 "screen"
 //     files: 2
 //       1 "run": complete before, complete after
-//       2 "screen": incomplete before, incomplete after
+//       2 "screen": incomplete before, complete (records without a sound copy: 3) after
 // "before" is the first dump's catalogue, "after" the merged image's; a file
 // missing from one is "absent" there and numbered by the other.
 #ifndef KESTREL_CLI_MERGE_REPORT_H_
@@ -38,7 +38,8 @@ std::string MergeReportText(const std::string& output, const std::vector<std::st
 //  "disagreements": [{"number", "versions": [[dump...]...]}], the first taken,
 //  "unresolved": [{"number", "dump", "file": {"number", "name", "name_bytes"}
 //                  or null, "record"}],
-//  "files": [{"name", "name_bytes", "before": {"number", "complete"} or null,
+//  "files": [{"name", "name_bytes", "before": {"number", "complete",
+//             "records_without_sound_copy"} or null,
 //             "after": the same}],
 //  "summary": {"sectors", "unresolved", "disagreements",
 //              "incomplete_files_before", "incomplete_files_after"}}
