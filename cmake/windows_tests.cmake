@@ -23,6 +23,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/cli/edit_kill_test.cc
   tests/cli/extract_command_test.cc
   tests/cli/file_edit_commands_test.cc
+  tests/cli/merge_command_test.cc
   tests/cli/pack_command_test.cc
   tests/console/hostile_folder_test.cc
   tests/console/hostile_input_test.cc
