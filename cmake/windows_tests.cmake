@@ -24,6 +24,7 @@ set(KESTREL_POSIX_ONLY_TESTS
   tests/cli/extract_command_test.cc
   tests/cli/file_edit_commands_test.cc
   tests/cli/list_command_test.cc
+  tests/cli/merge_command_test.cc
   tests/cli/pack_command_test.cc
   tests/cli/raw_command_test.cc
   tests/console/hostile_folder_test.cc

@@ -2,34 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "words/number_ranges.h"
 #include "words/plural.h"
 #include "words/quoted_name.h"
 #include "words/shown_bytes.h"
 #include "words/trimmed_name.h"
 
 namespace kestrel {
-namespace {
 
-// "0-119, 125": ascending numbers with runs joined; "none" for no numbers.
-std::string NumberRanges(const std::vector<int>& numbers) {
-  if (numbers.empty()) return "none";
-  std::string text;
-  for (size_t start = 0; start < numbers.size();) {
-    size_t end = start;
-    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
-    if (!text.empty()) text += ", ";
-    text += std::to_string(numbers[start]);
-    if (end > start) {
-      text += '-';
-      text += std::to_string(numbers[end]);
-    }
-    start = end + 1;
-  }
-  return text;
-}
-
-}  // namespace
-
+// "program", "number array", "character array", "bytes" or "data file".
 std::string FileKind(int type) {
   switch (type) {
     case 0:

@@ -15,6 +15,7 @@
 #include "cli/format_command.h"
 #include "cli/label_command.h"
 #include "cli/list_command.h"
+#include "cli/merge_command.h"
 #include "cli/pack_command.h"
 #include "cli/raw_command.h"
 #include "cli/remove_command.h"
@@ -41,6 +42,7 @@ constexpr char kUsage[] =
     "       kestrel label CART.mdr LABEL [--backup] [--force]\n"
     "       kestrel autostart CART.mdr PROGRAM (LINE | none) [--backup] [--force]\n"
     "       kestrel format CART.mdr [--label LABEL] [--sectors N] [--force]\n"
+    "       kestrel merge DUMP.mdr... -o BEST.mdr [--json] [--force]\n"
     "       kestrel raw IMAGE -o OUT [--force]\n"
     "       kestrel --help | --version\n";
 
@@ -97,7 +99,7 @@ int RunCommandLine(int argc, char** argv) {
       AddPackCommand(app),      AddAddCommand(app),     AddExtractCommand(app),
       AddRemoveCommand(app),    AddRenameCommand(app),  AddLabelCommand(app),
       AddAutostartCommand(app), AddFormatCommand(app),  AddListCommand(app),
-      AddRawCommand(app)};
+      AddMergeCommand(app),     AddRawCommand(app)};
   for (const Subcommand& command : commands) command.parser->allow_windows_style_options(false);
 
   if (const std::optional<int> ended = Parse(app, argc, argv)) return *ended;
