@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "cartridge/catalogue_writer.h"
+#include "cartridge/scan_cartridge.h"
+#include "cli/image_file.h"
+#include "words/quoted_name.h"
 
 namespace kestrel {
 namespace {
@@ -61,6 +64,22 @@ void ChosenFiles::FileWithoutTape(int file_index, TapeRefusal refusal) {
   if (ChosenFile* file = Kept(file_index)) {
     file->notes += CatalogueLine([&](TextSink& sink) { WriteNoTapeLine(sink, refusal); });
   }
+}
+
+const ChosenFile* ChosenFiles::Find(std::string_view name) const {
+  const auto file = std::find_if(files_.begin(), files_.end(),
+                                 [&](const ChosenFile& one) { return one.name == name; });
+  return file == files_.end() ? nullptr : &*file;
+}
+
+Problem ChosenFiles::Scan(const CartridgeImage& cartridge) {
+  if (ScanCartridge(cartridge, RunMode::kConvert, *this, *this) == ScanEnd::kHeaderCutShort) {
+    return Problem(kHeaderCutShortWords);
+  }
+  for (const std::string& name : names_) {
+    if (Find(name) == nullptr) return Problem("no file named " + QuotedName(name));
+  }
+  return Problem::None();
 }
 
 }  // namespace kestrel

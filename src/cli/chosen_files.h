@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cartridge/cartridge_image.h"
 #include "cartridge/scan_outputs.h"
 #include "cartridge/scan_report.h"
+#include "cli/problem.h"
 #include "cli/text_buffer.h"
 
 namespace kestrel {
@@ -48,6 +50,13 @@ class ChosenFiles : public ScanOutputs, public ScanReporter {
 
   // In catalogue order.
   const std::vector<ChosenFile>& files() const { return files_; }
+  // The file kept for `name`, or nothing.
+  const ChosenFile* Find(std::string_view name) const;
+
+  // Scans `cartridge` as a conversion does, keeping the files chosen. Gives
+  // what kept the scan from its end, or the first name asked for that is no
+  // file of the cartridge ("no file named \"x\"").
+  Problem Scan(const CartridgeImage& cartridge);
 
  private:
   // The file kept as `file_index`, or nothing when it is not kept.

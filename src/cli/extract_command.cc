@@ -110,28 +110,14 @@ void Report(const std::string& image, const Extraction& extraction) {
 }
 
 int RunExtract(const ExtractOptions& options) {
-  std::vector<std::string> names;
-  for (const std::string& typed : options.names) {
-    const std::optional<std::string> name = TypedFileName(options.image, typed);
-    if (!name) return 1;
-    // A name given twice asks for the file once.
-    if (std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(*name);
-  }
-
-  ChosenFiles chosen(names);
+  const std::optional<std::vector<std::string>> names =
+      TypedFileNames(options.image, options.names);
+  if (!names) return 1;
+  ChosenFiles chosen(*names);
   std::vector<Extraction> plan;
   const Problem problem =
       WorkOnCartridgeImage(options.image, [&](const CartridgeImage& cartridge) -> Problem {
-        if (ScanCartridge(cartridge, RunMode::kConvert, chosen, chosen) ==
-            ScanEnd::kHeaderCutShort) {
-          return Problem(kHeaderCutShortWords);
-        }
-        for (const std::string& name : names) {
-          if (std::none_of(chosen.files().begin(), chosen.files().end(),
-                           [&](const ChosenFile& file) { return file.name == name; })) {
-            return Problem("no file named " + QuotedName(name));
-          }
-        }
+        if (Problem scanned = chosen.Scan(cartridge)) return scanned;
         if (Problem clash = PlanExtractions(chosen.files(), options.output_folder, plan)) {
           return clash;
         }

@@ -65,26 +65,17 @@ std::string Heading(const std::string& image, const ChosenFile& file) {
 }
 
 int RunList(const ListOptions& options) {
-  std::vector<std::string> names;
-  for (const std::string& typed : options.names) {
-    const std::optional<std::string> name = TypedFileName(options.image, typed);
-    if (!name) return 1;
-    if (std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(*name);
-  }
-
-  ChosenFiles chosen(names);
+  const std::optional<std::vector<std::string>> names =
+      TypedFileNames(options.image, options.names);
+  if (!names) return 1;
+  ChosenFiles chosen(*names);
   const Problem problem =
       WorkOnCartridgeImage(options.image, [&](const CartridgeImage& cartridge) -> Problem {
-        if (ScanCartridge(cartridge, RunMode::kConvert, chosen, chosen) ==
-            ScanEnd::kHeaderCutShort) {
-          return Problem(kHeaderCutShortWords);
-        }
-        for (const std::string& name : names) {
-          const auto file = std::find_if(chosen.files().begin(), chosen.files().end(),
-                                         [&](const ChosenFile& one) { return one.name == name; });
-          if (file == chosen.files().end()) return Problem("no file named " + QuotedName(name));
-          if (!IsProgram(*file)) {
-            return Problem(QuotedName(name) + " is not a program (" + KindOf(*file) + ")");
+        if (Problem scanned = chosen.Scan(cartridge)) return scanned;
+        for (const std::string& name : *names) {
+          const ChosenFile& file = *chosen.Find(name);
+          if (!IsProgram(file)) {
+            return Problem(QuotedName(name) + " is not a program (" + KindOf(file) + ")");
           }
         }
         return Problem::None();

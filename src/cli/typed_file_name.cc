@@ -1,5 +1,6 @@
 #include "cli/typed_file_name.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "words/typed_name.h"
@@ -26,6 +27,17 @@ std::optional<std::string> Named(const std::string& image, const std::string& ty
 
 std::optional<std::string> TypedFileName(const std::string& image, const std::string& typed) {
   return Named(image, typed, "no file named " + AsTyped(typed));
+}
+
+std::optional<std::vector<std::string>> TypedFileNames(const std::string& image,
+                                                       const std::vector<std::string>& typed) {
+  std::vector<std::string> names;
+  for (const std::string& one : typed) {
+    const std::optional<std::string> name = TypedFileName(image, one);
+    if (!name) return std::nullopt;
+    if (std::find(names.begin(), names.end(), *name) == names.end()) names.push_back(*name);
+  }
+  return names;
 }
 
 std::optional<std::string> TypedNewFileName(const std::string& image, const std::string& typed) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -13,6 +14,11 @@ namespace kestrel {
 // \"elevenchars\": a name has at most 10 bytes"), when it stands for more
 // than 10 bytes.
 std::optional<std::string> TypedFileName(const std::string& image, const std::string& typed);
+
+// The names of files `typed` stands for, each once, in the order first
+// typed; or none, told as TypedFileName tells it.
+std::optional<std::vector<std::string>> TypedFileNames(const std::string& image,
+                                                       const std::vector<std::string>& typed);
 
 // The same for a name a file is to be given ("... \"elevenchars\" cannot be
 // a file's name: ...").
