@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/fuse_tools.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -51,22 +52,6 @@ constexpr int kChunk = 256;  // bytes printed each time the parked processor loo
 // A run that hangs is killed after this: a safety net, far beyond the time
 // any frame limit takes.
 constexpr unsigned kEmulatorTimeLimitSeconds = 240;
-
-std::string FindOnPath(std::string_view tool) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + std::string(tool);
-    struct stat status;
-    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
 
 bool IsFile(const std::string& path) {
   struct stat status;

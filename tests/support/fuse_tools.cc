@@ -18,23 +18,6 @@ namespace {
 
 constexpr unsigned kToolTimeLimitSeconds = 60;
 
-// The tool's full path from PATH, or "" when no directory holds it.
-std::string FindOnPath(std::string_view tool) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + std::string(tool);
-    struct stat status;
-    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return "";
-}
-
 std::string Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return "";
@@ -141,6 +124,22 @@ std::vector<TzxBlock> ParseTzxlist(std::string_view output) {
     }
   }
   return blocks;
+}
+
+std::string FindOnPath(std::string_view tool) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr && *path != '\0' ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + std::string(tool);
+    struct stat status;
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return "";
 }
 
 }  // namespace kestrel::testing

@@ -25,6 +25,10 @@ struct ToolRun {
   bool ok() const { return error.empty(); }
 };
 
+// The full path of the program `tool` from PATH, or "" when no folder
+// holds it.
+std::string FindOnPath(std::string_view tool);
+
 // Runs `tool` (looked up on PATH) with `arguments`, no shell involved, with no
 // input, and waits at most a minute for it; `hint` says how to install it.
 ToolRun RunTool(std::string_view tool, const std::vector<std::string>& arguments,
