@@ -89,8 +89,10 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App app(
-      "KESTREL reads ZX Microdrive cartridge images (.mdr): it writes their catalogues, "
-      "extracts their files and turns each into ZX Spectrum tape images (.tap).\n"
+      "KESTREL reads ZX Microdrive cartridge images (.mdr, and raw .rmd): it writes their "
+      "catalogues, extracts their files and turns each into ZX Spectrum tape images (.tap, "
+      ".tzx); it checks, edits, packs and merges cartridges, lists their BASIC programs and "
+      "draws their screens.\n"
       "Started without arguments it is the interactive program.",
       "kestrel");
   DescribeProgram(app);
