@@ -8,6 +8,7 @@
 
 #include "cartridge/pack_cartridge.h"
 #include "support/emulated_spectrum.h"
+#include "support/loader_lines.h"
 #include "support/same_bytes.h"
 #include "support/tape_bytes.h"
 #include "syntax/basic_tokens.h"
@@ -72,43 +73,14 @@ std::string FilesTape() {
 
 // 10 CLEAR 29999: LOAD ""SCREEN$: LOAD ""CODE: RANDOMIZE USR 30000
 std::string TapeLoader() {
-  return BasicLine(10)
-      .Keyword(token::kClear)
-      .Number(29999)
-      .Text(":")
-      .Keyword(token::kLoad)
-      .Text("\"\"")
-      .Keyword(token::kScreenString)
-      .Text(":")
-      .Keyword(token::kLoad)
-      .Text("\"\"")
-      .Keyword(token::kCode)
-      .Text(":")
-      .Keyword(token::kRandomize)
-      .Keyword(token::kUsr)
-      .Number(kCodeStart)
-      .Bytes();
+  return testing::ScreenAndCodeLoader(29999, std::nullopt, kCodeStart).Bytes();
 }
 
 // The same loader with the loads from microdrive 1:
 // 10 CLEAR 29999: LOAD *"m";1;"scr"SCREEN$: LOAD *"m";1;"code"CODE:
 //    RANDOMIZE USR 30000
 std::string CartridgeLoader() {
-  return BasicLine(10)
-      .Keyword(token::kClear)
-      .Number(29999)
-      .Text(":")
-      .Keyword(token::kLoad)
-      .Microdrive(1, "scr")
-      .Keyword(token::kScreenString)
-      .Text(":")
-      .Keyword(token::kLoad)
-      .Microdrive(1, "code")
-      .Keyword(token::kCode)
-      .Text(":")
-      .Keyword(token::kRandomize)
-      .Keyword(token::kUsr)
-      .Number(kCodeStart)
+  return testing::ScreenAndCodeLoader(29999, testing::MicrodriveNames{"scr", "code"}, kCodeStart)
       .Bytes();
 }
 

@@ -22,6 +22,7 @@
 #include "cartridge/microdrive_pack.h"
 #include "cartridge/pack_cartridge.h"
 #include "support/emulated_spectrum.h"
+#include "support/loader_lines.h"
 #include "support/tape_bytes.h"
 #include "syntax/basic_tokens.h"
 #include "testkit/basic_program_builder.h"
@@ -42,20 +43,11 @@ enum class Medium { kTape, kCartridge };
 // 10 CLEAR n: LOAD ...SCREEN$: LOAD ...CODE, from the medium, and when
 // `padding` is not 0 a line 20 REM of that many characters after it.
 std::string Loader(Medium medium, int clear, int padding) {
-  BasicLine line(10);
-  line.Keyword(token::kClear).Number(clear).Text(":").Keyword(token::kLoad);
-  if (medium == Medium::kCartridge) {
-    line.Microdrive(1, "scr");
-  } else {
-    line.Text("\"\"");
-  }
-  line.Keyword(token::kScreenString).Text(":").Keyword(token::kLoad);
-  if (medium == Medium::kCartridge) {
-    line.Microdrive(1, "code");
-  } else {
-    line.Text("\"\"");
-  }
-  line.Keyword(token::kCode);
+  const BasicLine line = testing::ScreenAndCodeLoader(
+      clear,
+      medium == Medium::kCartridge ? std::optional(testing::MicrodriveNames{"scr", "code"})
+                                   : std::nullopt,
+      std::nullopt);
   std::vector<BasicLine> lines = {line};
   if (padding > 0)
     lines.push_back(

@@ -10,6 +10,7 @@
 
 #include "cartridge/pack_cartridge.h"
 #include "support/fuse_tools.h"
+#include "support/loader_lines.h"
 #include "support/tape_bytes.h"
 #include "support/test_support.h"
 #include "syntax/basic_tokens.h"
@@ -55,40 +56,12 @@ BasicLine Line(int number) { return BasicLine(number); }
 
 TEST(MicrodrivePackTest, TheUsualLoaderLoadsEachFileByName) {
   const std::string variables = "\x61\x00\x00\x05\x00\x00";  // a=5, kept as it is
-  const std::string tape = ProgramTape("run",
-                                       {Line(10)
-                                            .Keyword(token::kClear)
-                                            .Number(29999)
-                                            .Text(":")
-                                            .Keyword(token::kLoad)
-                                            .Text("\"\"")
-                                            .Keyword(token::kScreenString)
-                                            .Text(":")
-                                            .Keyword(token::kLoad)
-                                            .Text("\"\"")
-                                            .Keyword(token::kCode)
-                                            .Text(":")
-                                            .Keyword(token::kRandomize)
-                                            .Keyword(token::kUsr)
-                                            .Number(30000)},
-                                       variables) +
-                           CodeTape("scr", 16384, 6912) + CodeTape("code", 30000, 100);
+  const std::string tape =
+      ProgramTape("run", {testing::ScreenAndCodeLoader(29999, std::nullopt, 30000)}, variables) +
+      CodeTape("scr", 16384, 6912) + CodeTape("code", 30000, 100);
   const Ready ready = MadeReady(tape);
-  const std::string expected = BasicProgram({Line(10)
-                                                 .Keyword(token::kClear)
-                                                 .Number(29999)
-                                                 .Text(":")
-                                                 .Keyword(token::kLoad)
-                                                 .Microdrive(1, "scr")
-                                                 .Keyword(token::kScreenString)
-                                                 .Text(":")
-                                                 .Keyword(token::kLoad)
-                                                 .Microdrive(1, "code")
-                                                 .Keyword(token::kCode)
-                                                 .Text(":")
-                                                 .Keyword(token::kRandomize)
-                                                 .Keyword(token::kUsr)
-                                                 .Number(30000)});
+  const std::string expected = BasicProgram(
+      {testing::ScreenAndCodeLoader(29999, testing::MicrodriveNames{"scr", "code"}, 30000)});
   EXPECT_EQ(Lines(ready), expected);
   EXPECT_EQ(ready.files[0].file.data, expected + variables);
   EXPECT_EQ(ready.files[0].file.parameter1, 10);  // the autostart line is kept
