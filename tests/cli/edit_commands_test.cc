@@ -26,6 +26,7 @@
 namespace kestrel {
 namespace {
 
+using testing::ChangedSectors;
 using testing::CliOutcome;
 using testing::kSector;
 using testing::RunCli;
@@ -38,15 +39,6 @@ const std::string& kBasic = testing::WornProgramBasic();
 
 // The worn cartridge.
 std::string WornImage() { return testing::WornCartridge(); }
-
-// The sectors at which two images of one length differ.
-std::set<size_t> ChangedSectors(const std::string& before, const std::string& after) {
-  std::set<size_t> sectors;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != after[i]) sectors.insert(i / kSector);
-  }
-  return sectors;
-}
 
 class EditCommandsTest : public ::testing::Test {
  protected:

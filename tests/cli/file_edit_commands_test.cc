@@ -26,6 +26,7 @@
 namespace kestrel {
 namespace {
 
+using testing::ChangedSectors;
 using testing::CliOutcome;
 using testing::kSector;
 using testing::RunCli;
@@ -33,14 +34,6 @@ using testing::SameBytes;
 using testing::TapeOf;
 using testing::TempDir;
 using testing::TreeFiles;
-
-std::set<size_t> ChangedSectors(const std::string& before, const std::string& after) {
-  std::set<size_t> sectors;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != after[i]) sectors.insert(i / kSector);
-  }
-  return sectors;
-}
 
 // The sectors of an image holding records of `name`, by record number, as
 // their descriptors say (whatever their checksums).

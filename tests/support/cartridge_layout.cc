@@ -30,4 +30,12 @@ std::vector<std::string> RecordZeroNames(const std::string& image) {
   return names;
 }
 
+std::set<size_t> ChangedSectors(const std::string& before, const std::string& after) {
+  std::set<size_t> sectors;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i]) sectors.insert(i / kSector);
+  }
+  return sectors;
+}
+
 }  // namespace kestrel::testing

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ uint8_t SectorSum(std::string_view image, size_t from, size_t to);
 // Makes the checksum at `at` hold again for the bytes `from` up to it, as
 // after a deliberate change to a sector's bytes.
 void Reseal(std::string& image, size_t from, size_t at);
+
+// The sectors, by place, at which two images of one length differ.
+std::set<size_t> ChangedSectors(const std::string& before, const std::string& after);
 
 // The names of the files, padded, in the order the scan numbers them: the
 // order of the sectors that hold a record 0.
