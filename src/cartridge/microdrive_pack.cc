@@ -22,25 +22,6 @@ namespace {
 // The bytes the Interface 1's system variables take below the program.
 constexpr int kInterface1Variables = kPackedProgramAddress - kTapeProgramAddress;
 
-std::string KeywordName(uint8_t keyword) {
-  switch (keyword) {
-    case token::kLoad:
-      return "LOAD";
-    case token::kMerge:
-      return "MERGE";
-    case token::kVerify:
-      return "VERIFY";
-    case token::kUsr:
-      return "USR";
-    case token::kPeek:
-      return "PEEK";
-    case token::kPoke:
-      return "POKE";
-    default:
-      return "CLEAR";
-  }
-}
-
 // A stored value as the messages show it: whole numbers as they are, any
 // other in the shortest form that says it.
 std::string NumberWords(double value) {
@@ -132,8 +113,8 @@ void CheckAddresses(const LoaderFacts& facts, int program_length,
       continue;
     }
     warnings.push_back(where + "fixed addresses: line " + std::to_string(address.line) + ": " +
-                       KeywordName(address.keyword) + " " + NumberWords(address.value) +
-                       " lies inside the program, which sits " +
+                       std::string(KeywordSpelling(address.keyword)) + " " +
+                       NumberWords(address.value) + " lies inside the program, which sits " +
                        std::to_string(kInterface1Variables) +
                        " bytes higher beside the Interface 1");
   }
@@ -160,8 +141,8 @@ MicrodriveReady MakeMicrodriveReady(std::vector<PackedTapeFile>& files) {
     std::string stopped;  // why the loads from here on are left
     for (const TapeLoad& load : facts.loads) {
       if (load.checks_save) continue;
-      const std::string statement =
-          "line " + std::to_string(load.line) + ": " + KeywordName(load.keyword) + " ";
+      const std::string statement = "line " + std::to_string(load.line) + ": " +
+                                    std::string(KeywordSpelling(load.keyword)) + " ";
       const std::string named = load.name ? QuotedName(*load.name) : "of an expression";
       std::string reason;
       std::optional<size_t> found;
@@ -197,7 +178,8 @@ MicrodriveReady MakeMicrodriveReady(std::vector<PackedTapeFile>& files) {
       for (const TapeLoad& load : facts.loads) {
         if (load.keyword_at != keyword) continue;
         ready.warnings.push_back(where + "line " + std::to_string(load.line) + ": " +
-                                 KeywordName(load.keyword) + " " + QuotedName(*load.name) +
+                                 std::string(KeywordSpelling(load.keyword)) + " " +
+                                 QuotedName(*load.name) +
                                  " left as it is: the line would pass 65535 bytes");
       }
     }

@@ -40,21 +40,6 @@ constexpr uint8_t kFirstColourCode = 0x10;  // INK, PAPER, FLASH, BRIGHT, INVERS
 constexpr uint8_t kAtCode = 0x16;           // AT and TAB take two parameters
 constexpr uint8_t kLastControlCode = 0x17;
 
-// The keywords as the ROM spells them, from RND (0xA5) to COPY (0xFF).
-constexpr std::array<std::string_view, 91> kKeywords = {
-    "RND",     "INKEY$", "PI",     "FN",       "POINT",     "SCREEN$", "ATTR",   "AT",
-    "TAB",     "VAL$",   "CODE",   "VAL",      "LEN",       "SIN",     "COS",    "TAN",
-    "ASN",     "ACS",    "ATN",    "LN",       "EXP",       "INT",     "SQR",    "SGN",
-    "ABS",     "PEEK",   "IN",     "USR",      "STR$",      "CHR$",    "NOT",    "BIN",
-    "OR",      "AND",    "<=",     ">=",       "<>",        "LINE",    "THEN",   "TO",
-    "STEP",    "DEF FN", "CAT",    "FORMAT",   "MOVE",      "ERASE",   "OPEN #", "CLOSE #",
-    "MERGE",   "VERIFY", "BEEP",   "CIRCLE",   "INK",       "PAPER",   "FLASH",  "BRIGHT",
-    "INVERSE", "OVER",   "OUT",    "LPRINT",   "LLIST",     "STOP",    "READ",   "DATA",
-    "RESTORE", "NEW",    "BORDER", "CONTINUE", "DIM",       "REM",     "FOR",    "GO TO",
-    "GO SUB",  "INPUT",  "LOAD",   "LIST",     "LET",       "PAUSE",   "NEXT",   "POKE",
-    "PRINT",   "PLOT",   "RUN",    "SAVE",     "RANDOMIZE", "IF",      "CLS",    "DRAW",
-    "CLEAR",   "RETURN", "COPY"};
-
 // Words zmakebas takes for a keyword wherever they stand between non-letters
 // besides the spellings above that are all letters: its own other spellings
 // and the 128's two keywords.
@@ -67,8 +52,6 @@ bool IsLetter(uint8_t byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a
 bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 bool IsKeyword(uint8_t byte) { return byte >= kFirstToken; }
 
-std::string_view KeywordText(uint8_t token) { return kKeywords[token - kFirstToken]; }
-
 char Lower(char c) { return IsLetter(static_cast<uint8_t>(c)) ? static_cast<char>(c | 0x20) : c; }
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -80,11 +63,11 @@ bool SameLetters(std::string_view a, std::string_view b) {
 // letter (unless a blank was printed last), and after every keyword but RND,
 // INKEY$, PI and those ending in neither a letter nor "$".
 bool RomBlankBefore(uint8_t token) {
-  return token >= token::kOr && IsLetter(static_cast<uint8_t>(KeywordText(token).front()));
+  return token >= token::kOr && IsLetter(static_cast<uint8_t>(KeywordSpelling(token).front()));
 }
 bool RomBlankAfter(uint8_t token) {
   if (token <= token::kPi) return false;
-  const auto last = static_cast<uint8_t>(KeywordText(token).back());
+  const auto last = static_cast<uint8_t>(KeywordSpelling(token).back());
   return IsLetter(last) || last == '$';
 }
 
@@ -250,7 +233,7 @@ class LineWriter {
     const uint8_t byte = At(at);
     if (at >= text_.size()) return false;
     return IsLetter(byte) || (IsKeyword(byte) && Spellable(byte) &&
-                              IsLetter(static_cast<uint8_t>(KeywordText(byte)[0])));
+                              IsLetter(static_cast<uint8_t>(KeywordSpelling(byte)[0])));
   }
   // Whether zmakebas would read the byte at `at`, written as itself,
   // otherwise: it drops blanks between a statement's words, takes "<>", "<="
@@ -349,7 +332,7 @@ void LineWriter::Write() {
 
 void LineWriter::WriteKeyword(size_t at) {
   const uint8_t token = At(at);
-  const std::string_view spelling = KeywordText(token);
+  const std::string_view spelling = KeywordSpelling(token);
   const bool letter_first = IsLetter(static_cast<uint8_t>(spelling.front()));
   std::string piece;
   // zmakebas takes a keyword that starts or ends with a letter, "$" or "#"
@@ -364,7 +347,7 @@ void LineWriter::WriteKeyword(size_t at) {
 }
 
 bool LineWriter::TakenForKeyword(std::string_view word, size_t next) const {
-  for (const std::string_view spelling : kKeywords) {
+  for (const std::string_view spelling : kKeywordSpellings) {
     if (SameLetters(word, spelling)) return true;
     // INKEY$, SCREEN$, STR$, CHR$ before a "$"; OPEN # and CLOSE # before
     // a "#" (zmakebas takes them without the blank).

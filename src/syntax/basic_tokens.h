@@ -5,8 +5,10 @@
 #ifndef KESTREL_SYNTAX_BASIC_TOKENS_H_
 #define KESTREL_SYNTAX_BASIC_TOKENS_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kestrel {
 
@@ -104,6 +106,26 @@ inline constexpr uint8_t kClear = 0xFD;
 inline constexpr uint8_t kReturn = 0xFE;
 inline constexpr uint8_t kCopy = 0xFF;
 }  // namespace token
+
+// The keywords as the ROM spells them, from RND (0xA5) to COPY (0xFF).
+inline constexpr std::array<std::string_view, 91> kKeywordSpellings = {
+    "RND",     "INKEY$", "PI",     "FN",       "POINT",     "SCREEN$", "ATTR",   "AT",
+    "TAB",     "VAL$",   "CODE",   "VAL",      "LEN",       "SIN",     "COS",    "TAN",
+    "ASN",     "ACS",    "ATN",    "LN",       "EXP",       "INT",     "SQR",    "SGN",
+    "ABS",     "PEEK",   "IN",     "USR",      "STR$",      "CHR$",    "NOT",    "BIN",
+    "OR",      "AND",    "<=",     ">=",       "<>",        "LINE",    "THEN",   "TO",
+    "STEP",    "DEF FN", "CAT",    "FORMAT",   "MOVE",      "ERASE",   "OPEN #", "CLOSE #",
+    "MERGE",   "VERIFY", "BEEP",   "CIRCLE",   "INK",       "PAPER",   "FLASH",  "BRIGHT",
+    "INVERSE", "OVER",   "OUT",    "LPRINT",   "LLIST",     "STOP",    "READ",   "DATA",
+    "RESTORE", "NEW",    "BORDER", "CONTINUE", "DIM",       "REM",     "FOR",    "GO TO",
+    "GO SUB",  "INPUT",  "LOAD",   "LIST",     "LET",       "PAUSE",   "NEXT",   "POKE",
+    "PRINT",   "PLOT",   "RUN",    "SAVE",     "RANDOMIZE", "IF",      "CLS",    "DRAW",
+    "CLEAR",   "RETURN", "COPY"};
+
+// The spelling of the keyword `keyword` (0xA5 to 0xFF): "LOAD", "GO TO".
+constexpr std::string_view KeywordSpelling(uint8_t keyword) {
+  return kKeywordSpellings[static_cast<size_t>(keyword - token::kRnd)];
+}
 
 // The bytes of a stored line that are not keywords.
 namespace stored {
